@@ -1,0 +1,38 @@
+// Questions the program asks of the system: version, memory, mouse, printer
+// port, files and folders, free disk space, clipboard and the clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Low byte: major version, next byte: minor version (3.95).
+std::uint32_t GetVersion();
+// Available memory in bytes, capped to what a signed 32-bit count holds.
+std::int32_t GetFreeSpace(unsigned flags);
+// Mouse driver reset: true when a pointing device is present.
+bool mouseReset();
+// Printer status byte of port 0..3: bit 4 selected, bit 7 not busy.
+int printerPortStatus(int port);
+
+// Files and folders; names are UTF-8 paths with the native separator.
+constexpr char PATH_SEPARATOR = '/';
+// True for an existing file that is neither hidden nor a system file.
+bool fileExists(std::string_view path);
+bool deleteFile(std::string_view path);
+bool renameFile(std::string_view from, std::string_view to);
+std::string currentDirectory();  // no trailing separator unless the root
+bool setCurrentDirectory(std::string_view path);
+std::string volumeOf(std::string_view path);  // mount point of its volume
+std::int64_t freeBytes(std::string_view path);  // -1 when unknown
+
+bool setClipboardText(std::string_view utf8);
+std::optional<std::string> clipboardText();
+
+struct LocalTime {
+  int year, month, day;  // month 1..12
+  int weekday;           // 0 = Sunday
+  int hour, minute, second;
+};
+LocalTime localNow();

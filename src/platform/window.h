@@ -1,0 +1,33 @@
+// The main window: caption, placement, client area, system menu, caption
+// flashing and the class icon.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+HWND createMainWindow(std::string_view caption, int x, int y, int width, int height);
+void DestroyWindow(HWND window);
+HWND mainWindowHandle();  // nullptr before createMainWindow
+// A control of a dialog by its id; nullptr when there is none.
+HWND GetDlgItem(HWND dialog, int id);
+
+// Client area size and its top-left corner in screen coordinates.
+RECT GetClientRect(HWND window);
+POINT ClientToScreen(HWND window, POINT p);
+std::string GetWindowText(HWND window);
+
+// Sets the text of a system-menu item by command (SC_CLOSE).
+void ModifySystemMenu(HWND window, UINT command, std::string_view text);
+std::string systemMenuText(HWND window, UINT command);
+
+// Flips the caption between its active and inverted look (invert true), or
+// restores the normal look (invert false).
+void FlashWindow(HWND window, bool invert);
+
+void setClassIcon(HWND window, HICON icon);  // SetClassWord with GCW_HICON
+
+// Desktop size in pixels.
+int desktopWidth();
+int desktopHeight();

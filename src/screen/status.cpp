@@ -1,0 +1,146 @@
+// The status strip: three sunken panels along the bottom of the client area,
+// the message line with its timed texts, date and time, and the two cues.
+#include "screen/status.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/messages.h"
+#include "platform/sound.h"
+#include "platform/system.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+#include "shell/app_state.h"
+#include "store/index_store.h"
+
+namespace {
+
+constexpr int STRIP_HEIGHT = 19;
+constexpr UINT PANEL_TEXT = DT_SINGLELINE | DT_VCENTER;
+
+// What the date and time panels show now, so a clock tick that changes
+// nothing draws nothing.
+struct ClockShown {
+  std::string date, time;
+  int width = -1, height = -1;
+} clockShown;
+
+void forgetClock() { clockShown = ClockShown{}; }
+
+// Draws a text into a panel rectangle; false when the rectangle is off the
+// window and nothing was drawn.
+bool drawPanelText(std::string_view text, COLORREF color, RECT r, UINT flags) {
+  if (!app.mainWindow || r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0) return false;
+  HDC dc = GetDC(app.mainWindow);
+  selectFont(dc, app.textFont);
+  SetTextColor(dc, color);
+  SetBkColor(dc, CLR_LIGHT_GREY);
+  DrawText(dc, text, r, flags);
+  return true;
+}
+
+void drawMessage(std::string_view text, COLORREF color, const std::string& ticks) {
+  const int w = app.clientWidth, h = app.clientHeight;
+  const bool seen = drawPanelText(text, color, RECT{7, h - 15, w - 200, h}, PANEL_TEXT);
+  platform::trace("message", {std::string(text), platform::colorName(color), ticks,
+                              seen ? "seen" : "unseen"});
+}
+
+std::string timeText() {
+  const LocalTime now = localNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return buf;
+}
+
+}  // namespace
+
+void showMessage(std::string_view text, COLORREF color, long ticks) {
+  drawMessage(text, color, std::to_string(ticks));
+  waitTicks(ticks);
+  clearMessageLine();
+}
+
+void drawMessageText(std::string_view text, COLORREF color) { drawMessage(text, color, "-"); }
+
+void clearMessageLine() {
+  const int w = app.clientWidth, h = app.clientHeight;
+  drawPanelFrame(0, h - STRIP_HEIGHT, w - 200, h);
+}
+
+void refreshPanels() {
+  if (!app.mainWindow) return;
+  const RECT client = GetClientRect(app.mainWindow);
+  app.clientWidth = static_cast<std::int16_t>(client.right);
+  app.clientHeight = static_cast<std::int16_t>(client.bottom);
+  const int w = app.clientWidth, h = app.clientHeight;
+  drawPanelFrame(0, h - STRIP_HEIGHT, w - 200, h);
+  drawPanelFrame(w - 200, h - STRIP_HEIGHT, w - 80, h);
+  drawPanelFrame(w - 80, h - STRIP_HEIGHT, w, h);
+  forgetClock();
+}
+
+void drawDateTime() {
+  if (!app.mainWindow) return;
+  const int w = app.clientWidth, h = app.clientHeight;
+  std::string time = timeText();
+  if (time == clockShown.time && app.dateText == clockShown.date && w == clockShown.width &&
+      h == clockShown.height) {
+    return;
+  }
+  drawPanelText(app.dateText, CLR_BLUE, RECT{w - 200, h - 15, w - 80, h}, PANEL_TEXT | DT_CENTER);
+  drawPanelText(time, CLR_BLUE, RECT{w - 80, h - 15, w, h}, PANEL_TEXT | DT_CENTER);
+  clockShown = ClockShown{app.dateText, std::move(time), w, h};
+}
+
+void drawPanelFrame(int x1, int y1, int x2, int y2) {
+  if (!app.mainWindow) return;
+  HDC dc = GetDC(app.mainWindow);
+  selectPen(dc, Pen{PS_SOLID, 1, CLR_LIGHT_GREY});
+  selectBrush(dc, Brush{CLR_LIGHT_GREY});
+  Rectangle(dc, x1, y1, x2 + 1, y2 + 1);
+
+  // Bottom and right inner edges in white, left and top in grey, then the
+  // black top edge: a panel sunk into the strip.
+  SetPixel(dc, x1 + 3, y2 - 1, CLR_WHITE);
+  selectPen(dc, Pen{PS_SOLID, 1, CLR_WHITE});
+  MoveTo(dc, x1 + 3, y2 - 1);
+  LineTo(dc, x2 - 3, y2 - 1);
+  LineTo(dc, x2 - 3, y1 + 3);
+
+  SetPixel(dc, x1 + 3, y2 - 1, CLR_GREY);
+  selectPen(dc, Pen{PS_SOLID, 1, CLR_GREY});
+  MoveTo(dc, x1 + 3, y2 - 1);
+  LineTo(dc, x1 + 3, y1 + 3);
+  LineTo(dc, x2 - 3, y1 + 3);
+
+  selectPen(dc, Pen{PS_SOLID, 1, CLR_BLACK});
+  MoveTo(dc, x1, y1);
+  LineTo(dc, x2, y1);
+
+  if (x2 > app.clientWidth - 200) forgetClock();
+}
+
+void playCue1() { playWaveResource("WAVE_1"); }
+void playCue2() { playWaveResource("WAVE_2"); }
+
+void playWaveResource(std::string_view name) {
+  const void* data = lockWaveResource(name);
+  if (!data) return;
+  sndPlaySound(data, SND_SYNC | SND_NODEFAULT | SND_MEMORY);
+  unlockWaveResource(data);
+}
+
+void reportNoData() {
+  playCue2();
+  const char* kind = store.currentKind == IndexKind::Web ? "WEB" : "E-MAIL";
+  showMessage(app.commandName + " - No " + kind + " data in Memory!", CLR_RED, 54);
+}
+
+void clickControl(HWND window, int controlId) {
+  if (HWND control = GetDlgItem(window, controlId)) SendMessage(control, WM_LBUTTONDOWN, 0, 0);
+  waitTicks(6);
+}
+
+std::string_view kindWord() { return store.currentKind == IndexKind::Web ? "Web" : "E-Mail"; }

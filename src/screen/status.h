@@ -1,0 +1,26 @@
+// The status strip along the bottom of the main window: the message line,
+// the date and time panels, the two sound cues and the shared reports.
+#pragma once
+
+#include <string_view>
+
+#include "platform/types.h"
+
+void showMessage(std::string_view text, COLORREF color, long ticks);
+void drawMessageText(std::string_view text, COLORREF color);
+void clearMessageLine();
+void refreshPanels();
+void drawDateTime();
+void drawPanelFrame(int x1, int y1, int x2, int y2);
+
+void playCue1();
+void playCue2();
+void playWaveResource(std::string_view name);
+
+// commandName + " - No WEB data in Memory!" (or E-MAIL), in red.
+void reportNoData();
+// Shows a dialog button pressed for a moment.
+void clickControl(HWND window, int controlId);
+
+// "Web" or "E-Mail": the kind word of texts.
+std::string_view kindWord();

@@ -1,0 +1,138 @@
+// Size, Klear, the Bubble and kind switches, DOS, and the entry checks of the
+// commands that work on entries.
+#include "shell/commands.h"
+
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/menu.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+#include "shell/main_loop.h"
+#include "store/index_store.h"
+
+namespace {
+
+constexpr UINT BUBBLE_ITEM = 7, URL_ITEM = 10, EMAIL_ITEM = 11;
+
+void setCheck(UINT item, bool on) {
+  CheckMenuItem(app.mainMenu, item, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void markKind(IndexKind kind) {
+  setCheck(URL_ITEM, kind == IndexKind::Web);
+  setCheck(EMAIL_ITEM, kind == IndexKind::Email);
+}
+
+// The common check: true (and the no-data report) when the current index is empty.
+bool currentIndexEmpty() {
+  if (countOf(store.currentKind) != 0) return false;
+  reportNoData();
+  return true;
+}
+
+// A field chosen by the menu id, or asked for with a choice list.
+int fieldChoice(int firstId, int ids, std::string_view choices) {
+  const int code = app.commandCode;
+  if (code >= firstId && code < firstId + ids) return code - firstId + 1;
+  return popupChoiceCentred(choices);
+}
+
+}  // namespace
+
+void cmdSize() {
+  app.commandName = "Size";
+  if (currentIndexEmpty()) return;
+  playCue1();
+  const std::int32_t n = countOf(store.currentKind);
+  showMessage(std::string(kindWord()) + " Files in memory: " + std::to_string(n) +
+                  "  Room left: " + std::to_string(store.maxEntries - n),
+              CLR_BLUE, 54);
+}
+
+void cmdKlear() {
+  app.commandName = "Klear";
+  if (currentIndexEmpty()) return;
+  playCue1();
+  const std::string name = shownFileName(store.currentFileName);
+  const int answer = BWCCMessageBox(app.mainWindow, app.commandName + " " + name + " from Memory?",
+                                    app.title + " - " + app.commandName, BOX_YES_NO);
+  if (answer == IDYES) {
+    clearIndex(store.currentKind);
+  } else {
+    playCue2();
+  }
+}
+
+void cmdBubble() {
+  playCue1();
+  app.bubbleHelp = !app.bubbleHelp;
+  setCheck(BUBBLE_ITEM, app.bubbleHelp);
+}
+
+void cmdUrlSite() {
+  playCue1();
+  selectKind(IndexKind::Web);
+  markKind(IndexKind::Web);
+  showMessage("Set for WEB SITE!", CLR_DARK_RED, 35);
+}
+
+void cmdEmailAddress() {
+  playCue1();
+  selectKind(IndexKind::Email);
+  markKind(IndexKind::Email);
+  showMessage("Set for E-MAIL ADDRESS!", CLR_DARK_RED, 35);
+}
+
+void cmdToggleKind() {
+  playCue1();
+  const IndexKind kind = store.currentKind == IndexKind::Web ? IndexKind::Email : IndexKind::Web;
+  selectKind(kind);
+  markKind(kind);
+  showMessage(kind == IndexKind::Web ? "Set for Web SITE!" : "Set for E-MAIL ADDRESS!",
+              CLR_DARK_RED, 35);
+}
+
+void cmdInput() {
+  app.commandName = "INPUT";
+  const std::string caption = app.title + " - " + app.commandName + " " + std::string(kindWord());
+  if (countOf(store.currentKind) == 0) {
+    playCue1();
+    const char* question = store.currentKind == IndexKind::Web
+                               ? "No WEB data in memory! Start new file?"
+                               : "No E-MAIL data in memory! Start new file?";
+    if (BWCCMessageBox(app.mainWindow, question, caption, BOX_YES_NO) != IDYES) return;
+  }
+  // The entry dialog is not available yet.
+}
+
+void cmdModify() {
+  app.commandName = "Modify";
+  if (currentIndexEmpty()) return;
+  const int field = fieldChoice(220, 2, "MODIFY|&Name|&Address");
+  if (field == 0) playCue2();
+  // Modify itself is not available yet.
+}
+
+void cmdFind() {
+  app.commandName = "Find";
+  if (currentIndexEmpty()) return;
+  const int field = fieldChoice(240, 3, "FIND|&Name|&Address|&What?");
+  if (field == 0) playCue2();
+  // Find itself is not available yet.
+}
+
+void cmdSort() {
+  app.commandName = "Sort";
+  if (currentIndexEmpty()) return;
+  if (countOf(store.currentKind) < 2) {
+    playCue2();
+    showMessage(app.commandName + " - " + "Needs at least 2 items to SORT!", CLR_RED, 35);
+    return;
+  }
+  const int key = fieldChoice(210, 2, "SORT ON|&Name|&Address");
+  if (key == 0) playCue2();
+  // Sort itself is not available yet.
+}
+
+void cmdDos() { WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL); }

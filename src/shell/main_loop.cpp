@@ -1,0 +1,212 @@
+// One message at a time: characters, menu and toolbar commands share one code
+// space and run through the command table; handlers run to their end.
+#include "shell/main_loop.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+#include "shell/commands.h"
+#include "shell/quit.h"
+#include "store/index_store.h"
+
+namespace {
+
+struct CommandRow {
+  const char* name;
+  std::array<int, 6> menuIds;  // 0 ends the list
+  std::string_view keys;       // typed characters by their codes
+  int toolbarId;               // 0 for none
+  void (*handler)();           // nullptr until the command is available
+};
+
+void quitAsking() { quitProgram(true); }
+void helpContents() { showHelp(true); }
+void helpOnHelp() { showHelp(false); }
+
+using namespace std::string_view_literals;
+
+// Tested from top to bottom; the first row holding the code wins.
+const std::array<CommandRow, 23> COMMANDS{{
+    {"Read", {1}, "Rr"sv, 901, nullptr},
+    {"Write", {2}, "Ww"sv, 902, nullptr},
+    {"View", {200, 201}, "Vv"sv, 903, cmdView},
+    {"Print", {230, 231}, "Pp"sv, 904, cmdPrint},
+    {"Size", {5}, "Zz"sv, 905, cmdSize},
+    {"Klear", {6}, "Kk"sv, 906, cmdKlear},
+    {"Bubble On", {7}, "Bb"sv, 0, cmdBubble},
+    {"Quit", {8}, "\x1bQXqx"sv, 918, quitAsking},
+    {"URL/Email button", {}, ""sv, 900, cmdToggleKind},
+    {"Url Site", {10}, "_u"sv, 0, cmdUrlSite},
+    {"Email Address", {11}, "Ee"sv, 0, cmdEmailAddress},
+    {"Input", {12}, "Ii"sv, 907, cmdInput},
+    {"Modify", {220, 221}, "Mm"sv, 908, cmdModify},
+    {"Find", {240, 241, 242}, "Ff"sv, 909, cmdFind},
+    {"Sort", {210, 211}, "Ss"sv, 910, cmdSort},
+    {"To Clipboard", {13}, ""sv, 914, nullptr},
+    {"From Clipboard", {14}, ""sv, 915, nullptr},
+    {"Utilities", {20, 21, 22, 23, 24, 25}, "U"sv, 911, cmdUtilities},
+    {"Contents", {30}, "Cc"sv, 916, helpContents},
+    {"Help on Help", {31}, "Hh"sv, 0, helpOnHelp},
+    {"About", {32}, "Aa"sv, 912, showAbout},
+    {"DOS", {33}, "Dd"sv, 913, cmdDos},
+    {"Load ASCII", {34}, "Ll"sv, 917, nullptr},
+}};
+
+bool holds(const CommandRow& row, int code) {
+  for (int id : row.menuIds) {
+    if (id == 0) break;
+    if (id == code) return true;
+  }
+  for (char key : row.keys) {
+    if (static_cast<unsigned char>(key) == code) return true;
+  }
+  return row.toolbarId != 0 && row.toolbarId == code;
+}
+
+void refreshClientGeometry() {
+  const RECT client = GetClientRect(app.mainWindow);
+  app.clientTop = static_cast<std::int16_t>(ClientToScreen(app.mainWindow, POINT{0, 0}).y);
+  app.clientWidth = static_cast<std::int16_t>(client.right);
+  app.clientHeight = static_cast<std::int16_t>(client.bottom);
+}
+
+void runCode(int code) {
+  app.commandCode = static_cast<std::int16_t>(code);
+  dispatchCommand(app.commandCode);
+}
+
+}  // namespace
+
+void mainLoop() {
+  for (;;) {
+    refreshClientGeometry();
+    MSG msg;
+    GetMessage(msg);
+    DispatchMessage(msg);
+    if (app.redrawPending) {
+      app.redrawPending = false;
+      refreshPanels();
+    }
+    if (msg.message == WM_CLOSE) quitProgram(true);
+    switch (msg.message) {
+      case WM_CHAR:
+        runCode(static_cast<int>(msg.wParam));
+        break;
+      case WM_COMMAND:
+        // From the menu (no control) or from a control; the toolbar's own id
+        // carries no command.
+        if (msg.lParam == 0 || static_cast<int>(msg.wParam) != TOOLBAR_ID) {
+          runCode(static_cast<int>(msg.wParam));
+        }
+        break;
+      case WM_TIMER:
+        drawDateTime();
+        break;
+      case WM_RBUTTONDOWN:
+        quitProgram(false);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void dispatchCommand(int code) {
+  for (const CommandRow& row : COMMANDS) {
+    if (holds(row, code)) {
+      if (row.handler) row.handler();
+      return;
+    }
+  }
+}
+
+int popupChoice(std::string_view choices, int x, int y) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = choices.find('|', start);
+    pieces.push_back(choices.substr(start, bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  std::size_t longest = 0;
+  HMENU menu = CreatePopupMenu();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    AppendMenu(menu, MF_STRING, static_cast<UINT>(i + 1), pieces[i]);
+    longest = std::max(longest, pieces[i].size());
+  }
+  const int w = dialogBaseUnitX() * static_cast<int>(longest + 1);
+  const int h = dialogBaseUnitY() * static_cast<int>(pieces.size() + 1);
+  const int picked =
+      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, x - w / 2, y - h / 2, app.mainWindow);
+  DestroyMenu(menu);
+  return picked > 0 ? picked - 1 : 0;
+}
+
+int popupChoiceCentred(std::string_view choices) {
+  return popupChoice(choices, app.windowWidth / 2, app.windowHeight / 2);
+}
+
+bool printerReady() {
+  constexpr int SELECTED = 0x10, NOT_BUSY = 0x80;
+  int port = 3;
+  for (int p = 0; p < 3; ++p) {
+    if (printerPortStatus(p) & SELECTED) {
+      port = p;
+      break;
+    }
+  }
+  return (printerPortStatus(port) & NOT_BUSY) != 0;
+}
+
+void cmdView() {
+  app.commandName = "View";
+  if (countOf(store.currentKind) == 0) {
+    reportNoData();
+    return;
+  }
+  const int choice = app.commandCode == 200   ? 1
+                     : app.commandCode == 201 ? 2
+                                              : popupChoiceCentred("VIEW|Inde&X|&Item");
+  if (choice == 0) playCue2();
+  // The index listing (1) and the item view (2) are not available yet.
+}
+
+void cmdPrint() {
+  app.commandName = "Print";
+  if (countOf(store.currentKind) == 0) {
+    reportNoData();
+    return;
+  }
+  if (!printerReady()) {
+    playCue2();
+    showMessage("Printer NOT ready!", CLR_RED, 35);
+    return;
+  }
+  const int choice = app.commandCode == 230   ? 1
+                     : app.commandCode == 231 ? 2
+                                              : popupChoiceCentred("PRINT|Inde&X|&Item");
+  if (choice == 0) playCue2();
+  // Index printing (1) and item printing (2) are not available yet.
+}
+
+void cmdUtilities() {
+  int choice;
+  if (app.commandCode >= 20 && app.commandCode <= 25) {
+    choice = app.commandCode - 19;
+  } else {
+    playCue1();
+    choice = popupChoiceCentred(
+        "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
+        "|&Make Folder|&Directory [Change]");
+  }
+  if (choice == 0) playCue2();
+  // The six utilities are not available yet.
+  refreshPanels();
+}

@@ -1,0 +1,92 @@
+// Reading an IDX file: every record is checked while the meter advances,
+// and the lines go into the index whose file name the file carries.
+#include "store/idx_reader.h"
+
+#include <new>
+
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+#include "store/guarded.h"
+#include "store/idx_format.h"
+#include "store/index_store.h"
+#include "utilities/dlgpack.h"
+
+namespace {
+
+constexpr std::int16_t METER_TOP = 84;
+
+void meter(std::int16_t percent, const std::string& text) {
+  METER(app.meterLeft, METER_TOP, app.meterWidth, app.meterHeight, CLR_DARK_RED, CLR_LIGHT_GREY,
+        CLR_BLUE, percent, text.c_str());
+}
+
+}  // namespace
+
+void readIndexFile() {
+  store.workEntries = emptySlots();
+  SetCursor(CursorShape::Hourglass);
+  IdxLines read = readIdxLines(store.currentFileName, store.maxEntries + 1);
+  const auto n = static_cast<std::int32_t>(read.lines.size());
+  for (std::int32_t i = 0; i < n; ++i) store.workEntries[i] = std::move(read.lines[i]);
+  store.lastFileSize = static_cast<double>(read.fileSize);
+  store.workCount = n;
+
+  const std::string shown = shownFileName(store.currentFileName);
+  const std::string meterText = "Reading/Verifying ... " + shown;
+  meter(0, meterText);
+  bool rejected = false;
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (store.workEntries[i].size() != ENTRY_LENGTH) {
+      rejected = true;
+      break;
+    }
+    meter(static_cast<std::int16_t>(i * 100 / n), meterText);
+  }
+  meter(100, meterText);
+  SetCursor(CursorShape::Arrow);
+
+  const IndexKind target =
+      store.currentFileName == store.webFileName ? IndexKind::Web : IndexKind::Email;
+  if (rejected) {
+    playCue2();
+    refreshPanels();
+    showMessage(shown + "is either corrupted or not an IDX-file!", CLR_RED, 35);
+    store.workCount = 0;
+    store.currentFileName.clear();
+    countOf(target) = 0;
+    fileNameOf(target).clear();
+  } else if (n == 0) {
+    playCue2();
+    refreshPanels();
+    showMessage(shown + " is empty!", CLR_RED, 35);
+    store.currentFileName.clear();
+  } else {
+    std::swap(store.workEntries, entriesOf(target));
+    countOf(target) = n;
+    modifiedOf(target) = false;
+    playCue1();
+    refreshPanels();
+    showMessage(shown + " contains " + std::to_string(n) + " items!", CLR_BLUE, 18);
+  }
+}
+
+void runGuarded(void (*op)()) {
+  try {
+    op();
+  } catch (const FileError& e) {
+    reportFileError(e.number, e.description);
+  } catch (const std::bad_alloc&) {
+    reportFileError(ERROR_NO_MEMORY, "Not enough memory for this operation");
+  }
+}
+
+void reportFileError(int number, const std::string& description) {
+  refreshPanels();
+  SetCursor(CursorShape::Arrow);
+  playCue2();
+  BWCCMessageBox(app.mainWindow, "Error #" + std::to_string(number) + "/" + description,
+                 app.title + " - " + app.commandName, BOX_INFO);
+  app.workDirectory = app.dialogFolder;
+}

@@ -1,0 +1,69 @@
+// The two in-memory indexes, the working array commands borrow into, their
+// counts, capacity, file names and modified flags. Plain C++, no display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class IndexKind { Web, Email };
+
+// One record: exactly ENTRY_LENGTH bytes in the ANSI code page once made;
+// an empty slot holds the empty string.
+using IndexEntry = std::string;
+
+constexpr int ENTRY_LENGTH = 240;
+constexpr int NAME_WIDTH = 60;
+constexpr int ADDRESS_WIDTH = 60;
+constexpr int WHAT_WIDTH = 120;
+constexpr unsigned char DELETED_MARK = 251;
+constexpr std::int32_t MAX_ENTRIES = 5000;
+
+struct IndexStore {
+  std::vector<IndexEntry> webEntries, emailEntries, workEntries;
+  std::int32_t webCount = 0, emailCount = 0, workCount = 0;
+  std::int32_t maxEntries = 0;
+  IndexKind currentKind = IndexKind::Web;
+  bool webModified = false, emailModified = false;
+  std::string webFileName, emailFileName, currentFileName;  // UTF-8 paths
+  double webFileSize = 0, emailFileSize = 0, lastFileSize = 0;
+};
+
+extern IndexStore store;
+
+// Capacity from the free memory in bytes (signed 32-bit, as measured).
+std::int32_t capacityFor(std::int32_t freeBytes);
+// Resets the store and sizes it for freeBytes of free memory.
+void initStore(std::int32_t freeBytes);
+
+void selectKind(IndexKind kind);
+std::vector<IndexEntry>& entriesOf(IndexKind kind);
+std::int32_t& countOf(IndexKind kind);
+std::string& fileNameOf(IndexKind kind);
+bool& modifiedOf(IndexKind kind);
+double& fileSizeOf(IndexKind kind);
+
+IndexEntry makeEntry(std::string_view name, std::string_view address, std::string_view what);
+// The fields of a made entry, untrimmed; shorter (or empty) when e is.
+std::string_view entryName(const IndexEntry& e);
+std::string_view entryAddress(const IndexEntry& e);
+std::string_view entryWhat(const IndexEntry& e);
+bool isDeleted(const IndexEntry& e);
+
+// A fresh array of maxEntries + 1 empty slots.
+std::vector<IndexEntry> emptySlots();
+// Puts e in the kind's next free slot and marks the index modified; false,
+// and nothing changed, when every slot is already in use.
+bool appendEntry(IndexKind kind, const IndexEntry& e);
+void borrowEntries(IndexKind kind);
+void returnEntries(IndexKind kind);
+void clearIndex(IndexKind kind);
+
+// The part of path after its last separator (the whole path without one).
+std::string bareFileName(std::string_view path);
+// Upper-casing for names shown to the user: a-z and code points 224-254
+// move 32 down; UTF-8 in, UTF-8 out.
+std::string upperShown(std::string_view utf8);
+// The file name as the user sees it: bare and upper-cased.
+std::string shownFileName(std::string_view path);

@@ -1,0 +1,124 @@
+// Reading a full index (5001 records) by the IDX rules, against the bare
+// cost of reading the same bytes from the file. Most of the reader's time is
+// its 5001 strings on fresh heap pages, which glibc hands back between runs;
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 leaves that out.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/idx_format.h"
+#include "store/index_store.h"
+
+namespace {
+
+constexpr int RECORDS = MAX_ENTRIES + 1;
+
+// One file per line end, made once and removed when the program ends.
+class IndexFiles {
+ public:
+  IndexFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench_read_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    make("lf.idx", "\n");
+    make("crlf.idx", "\r\n");
+  }
+  ~IndexFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string path(bool crlf) const { return (dir_ / (crlf ? "crlf.idx" : "lf.idx")).string(); }
+
+ private:
+  void make(const char* name, const char* lineEnd) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    for (int i = 0; i < RECORDS; ++i) {
+      const std::string n = "Entry " + std::to_string(i);
+      out << makeEntry(n, "http://example.org/" + std::to_string(i), "bench") << lineEnd;
+    }
+  }
+  std::filesystem::path dir_;
+};
+
+const IndexFiles& files() {
+  static const IndexFiles made;
+  return made;
+}
+
+void readIdx(benchmark::State& state) {
+  const std::string path = files().path(state.range(0) != 0);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    IdxLines got = readIdxLines(path, RECORDS);
+    if (got.lines.size() != RECORDS) state.SkipWithError("wrong line count");
+    bytes += got.fileSize;
+    benchmark::DoNotOptimize(got);
+  }
+  state.SetBytesProcessed(bytes);
+  state.SetLabel(state.range(0) != 0 ? "CR LF" : "LF");
+}
+
+void readBytes(benchmark::State& state) {
+  const std::string path = files().path(state.range(0) != 0);
+  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+  const auto buffer = std::make_unique<char[]>(BUFFER_SIZE);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) state.SkipWithError("cannot open");
+    ssize_t got;
+    while ((got = ::read(fd, buffer.get(), BUFFER_SIZE)) > 0) {
+      bytes += got;
+      benchmark::DoNotOptimize(buffer.get());
+    }
+    ::close(fd);
+  }
+  state.SetBytesProcessed(bytes);
+  state.SetLabel(state.range(0) != 0 ? "CR LF" : "LF");
+}
+
+// The floor for the reader's result: the same bytes read, and one string
+// made for every record, with no rule checked.
+void readBytesAndMakeStrings(benchmark::State& state) {
+  const std::string path = files().path(state.range(0) != 0);
+  const std::size_t lineLength = state.range(0) != 0 ? 242 : 241;
+  const std::string all = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+  const auto buffer = std::make_unique<char[]>(BUFFER_SIZE);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) state.SkipWithError("cannot open");
+    ssize_t got;
+    while ((got = ::read(fd, buffer.get(), BUFFER_SIZE)) > 0) {
+      bytes += got;
+      benchmark::DoNotOptimize(buffer.get());
+    }
+    ::close(fd);
+    std::vector<std::string> lines;
+    lines.reserve(RECORDS);
+    for (std::size_t at = 0; at + lineLength <= all.size(); at += lineLength) {
+      lines.emplace_back(all, at, ENTRY_LENGTH);
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(bytes);
+  state.SetLabel(state.range(0) != 0 ? "CR LF" : "LF");
+}
+
+}  // namespace
+
+BENCHMARK(readIdx)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readBytesAndMakeStrings)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,11 @@
+// The number rule of CHK_VALU, apart from its message box, so that it can be
+// checked without a display.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// True when text is a whole number from minimum to maximum inclusive: blanks
+// around it, an optional sign, then decimal digits only. Never true when
+// maximum is below minimum.
+bool isWholeNumberIn(std::int32_t minimum, std::int32_t maximum, std::string_view text);

@@ -1,0 +1,226 @@
+// The system questions answered from this machine: version, memory, mouse,
+// printer, files and folders, free disk space, clipboard and the clock.
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDevice>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+
+#include "platform/internal.h"
+#include "platform/testing.h"
+
+namespace {
+
+constexpr std::uint32_t REPORTED_VERSION = 3 | (95 << 8);  // 3.95
+constexpr int PORT_IDLE = 0x90;                            // selected, not busy
+constexpr int PORT_BUSY = 0x10;                            // selected, busy
+constexpr int PORT_ERROR = 0x08;                           // I/O error
+
+// A path handed to the system; nothing for one with a NUL byte, which
+// would silently name a different file.
+std::optional<std::string> systemPath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(path);
+}
+
+std::int32_t toInt32(std::int64_t bytes) {
+  if (bytes < 0) return 0;
+  if (bytes > std::numeric_limits<std::int32_t>::max()) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(bytes);
+}
+
+std::optional<std::int64_t> memAvailable() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::int64_t kilobytes = 0;
+  std::string unit;
+  while (meminfo >> key >> kilobytes) {
+    std::getline(meminfo, unit);
+    if (key == "MemAvailable:") return kilobytes * 1024;
+  }
+  return std::nullopt;
+}
+
+std::string absolutePath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string here = currentDirectory();
+  if (here.empty()) return path;
+  return here == "/" ? "/" + path : here + "/" + path;
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The path itself or its nearest existing ancestor, for a name that is
+// about to be created.
+std::string existingAncestor(std::string path) {
+  struct stat info {};
+  while (path != "/" && ::stat(path.c_str(), &info) != 0) path = parentOf(path);
+  return path;
+}
+
+}  // namespace
+
+std::uint32_t GetVersion() { return platform::seams().version.value_or(REPORTED_VERSION); }
+
+std::int32_t GetFreeSpace(unsigned /*flags*/) {
+  if (auto bytes = platform::seams().freeMemory) return toInt32(*bytes);
+  if (auto bytes = memAvailable()) return toInt32(*bytes);
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages < 0 || pageSize < 0) return 0;
+  return toInt32(static_cast<std::int64_t>(pages) * pageSize);
+}
+
+bool mouseReset() {
+  if (auto mouse = platform::seams().mouse) return *mouse;
+  if (QGuiApplication::instance() == nullptr) return false;
+  for (const QInputDevice* device : QInputDevice::devices()) {
+    if (device->type() == QInputDevice::DeviceType::Mouse ||
+        device->type() == QInputDevice::DeviceType::TouchPad) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int printerPortStatus(int port) {
+  if (port < 0 || port > 3) return 0;
+  if (auto ports = platform::seams().printerPorts) return (*ports)[static_cast<std::size_t>(port)];
+  // The default printer stands at the first port; the others are empty.
+  if (port != 0) return 0;
+  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+  if (printer.isNull()) return 0;
+  switch (printer.state()) {
+    case QPrinter::Idle:
+      return PORT_IDLE;
+    case QPrinter::Active:
+      return PORT_BUSY;
+    default:
+      return PORT_ERROR;
+  }
+}
+
+bool fileExists(std::string_view path) {
+  const auto name = systemPath(path);
+  if (!name) return false;
+  const std::size_t slash = name->find_last_of('/');
+  const std::string_view bare = slash == std::string::npos
+                                    ? std::string_view(*name)
+                                    : std::string_view(*name).substr(slash + 1);
+  if (bare.empty() || bare.front() == '.') return false;
+  struct stat info {};
+  return ::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool deleteFile(std::string_view path) {
+  const auto name = systemPath(path);
+  return name && ::unlink(name->c_str()) == 0;
+}
+
+bool renameFile(std::string_view from, std::string_view to) {
+  const auto source = systemPath(from);
+  const auto target = systemPath(to);
+  if (!source || !target) return false;
+  // Like the old rename: an existing target is never replaced.
+  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: check, then rename.
+  struct stat info {};
+  if (::lstat(target->c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(source->c_str(), target->c_str()) == 0;
+}
+
+std::string currentDirectory() {
+  std::string buffer(256, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+bool setCurrentDirectory(std::string_view path) {
+  const auto name = systemPath(path);
+  return name && ::chdir(name->c_str()) == 0;
+}
+
+std::string volumeOf(std::string_view path) {
+  const auto name = systemPath(path);
+  if (!name) return {};
+  std::string at = existingAncestor(absolutePath(*name));
+  struct stat info {};
+  if (::stat(at.c_str(), &info) != 0) return {};
+  const dev_t device = info.st_dev;
+  // Climb while the parent is on the same device: the last one is the mount.
+  while (at != "/") {
+    const std::string parent = parentOf(at);
+    struct stat up {};
+    if (::stat(parent.c_str(), &up) != 0 || up.st_dev != device) break;
+    at = parent;
+  }
+  return at;
+}
+
+std::int64_t freeBytes(std::string_view path) {
+  if (auto bytes = platform::seams().freeDiskBytes) return *bytes;
+  const auto name = systemPath(path);
+  if (!name) return -1;
+  struct statvfs info {};
+  if (::statvfs(existingAncestor(absolutePath(*name)).c_str(), &info) != 0) return -1;
+  const unsigned long long blocks = info.f_bavail;
+  const unsigned long long size = info.f_frsize;
+  const unsigned long long limit =
+      static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+  if (size != 0 && blocks > limit / size) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(blocks * size);
+}
+
+bool setClipboardText(std::string_view utf8) {
+  if (QGuiApplication::instance() == nullptr) return false;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return false;
+  clipboard->setText(platform::detail::qs(utf8));
+  return true;
+}
+
+std::optional<std::string> clipboardText() {
+  if (QGuiApplication::instance() == nullptr) return std::nullopt;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return std::nullopt;
+  const QString text = clipboard->text();
+  if (text.isEmpty()) return std::nullopt;
+  return platform::detail::u8(text);
+}
+
+LocalTime localNow() {
+  if (auto now = platform::seams().now) return *now;
+  const std::time_t seconds = std::time(nullptr);
+  std::tm parts{};
+  ::localtime_r(&seconds, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}

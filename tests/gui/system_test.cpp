@@ -1,0 +1,153 @@
+// The system questions against a real temporary folder and the clipboard.
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "platform/testing.h"
+
+namespace {
+
+class SystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::resetSeams();
+    root = folder.path().toStdString();
+  }
+  void TearDown() override { platform::resetSeams(); }
+  std::string at(const std::string& name) const { return root + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(at(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  QTemporaryDir folder;
+  std::string root;
+};
+
+TEST_F(SystemTest, FileExistsCountsVisibleRegularFilesOnly) {
+  write("web.idx", "x");
+  write(".hidden", "x");
+  ::mkdir(at("folder").c_str(), 0755);
+  ::mkdir(at(".dots").c_str(), 0755);
+  write(".dots/inside.idx", "x");
+  ASSERT_EQ(::symlink(at("web.idx").c_str(), at("link.idx").c_str()), 0);
+  ASSERT_EQ(::symlink(at("gone").c_str(), at("dangling.idx").c_str()), 0);
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {at("web.idx"), true},
+      {at(".hidden"), false},
+      {at("folder"), false},
+      {at("missing.idx"), false},
+      {at("link.idx"), true},
+      {at("dangling.idx"), false},
+      {at(".dots/inside.idx"), true},
+      {std::string(at("web.idx")) + std::string("\0.bak", 5), false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fileExists(c.path), c.exists);
+  }
+}
+
+TEST_F(SystemTest, RenameNeverReplacesAnExistingFile) {
+  write("web.idx", "new");
+  write("web.bak", "old");
+  EXPECT_FALSE(renameFile(at("web.idx"), at("web.bak")));
+  EXPECT_EQ(read("web.idx"), "new");
+  EXPECT_EQ(read("web.bak"), "old");
+
+  EXPECT_TRUE(deleteFile(at("web.bak")));
+  EXPECT_TRUE(renameFile(at("web.idx"), at("web.bak")));
+  EXPECT_EQ(read("web.bak"), "new");
+  EXPECT_FALSE(fileExists(at("web.idx")));
+  EXPECT_FALSE(deleteFile(at("web.idx")));
+  ::mkdir(at("folder").c_str(), 0755);
+  EXPECT_FALSE(deleteFile(at("folder")));
+}
+
+TEST_F(SystemTest, CurrentDirectoryRoundTrip) {
+  const std::string before = currentDirectory();
+  ASSERT_TRUE(setCurrentDirectory(root));
+  const std::string here = currentDirectory();
+  EXPECT_EQ(here, QDir(folder.path()).canonicalPath().toStdString());
+  EXPECT_NE(here.back(), PATH_SEPARATOR);
+  EXPECT_FALSE(setCurrentDirectory(at("missing")));
+  EXPECT_EQ(currentDirectory(), here);
+  ASSERT_TRUE(setCurrentDirectory("/"));
+  EXPECT_EQ(currentDirectory(), "/");
+  setCurrentDirectory(before);
+}
+
+TEST_F(SystemTest, VolumeIsTheMountPointOfThePath) {
+  write("web.idx", "x");
+  for (const std::string& path : {at("web.idx"), at("not/yet/made.idx"), root}) {
+    SCOPED_TRACE(path);
+    const std::string volume = volumeOf(path);
+    ASSERT_FALSE(volume.empty());
+    struct stat mine {
+    }, mount{}, above{};
+    ASSERT_EQ(::stat(root.c_str(), &mine), 0);
+    ASSERT_EQ(::stat(volume.c_str(), &mount), 0);
+    EXPECT_EQ(mount.st_dev, mine.st_dev);
+    EXPECT_EQ(root.rfind(volume == "/" ? "/" : volume + "/", 0), 0u) << volume;
+    if (volume != "/") {
+      const std::string parent = volume.substr(0, volume.find_last_of('/'));
+      ASSERT_EQ(::stat(parent.empty() ? "/" : parent.c_str(), &above), 0);
+      EXPECT_NE(above.st_dev, mine.st_dev);
+    }
+  }
+}
+
+TEST_F(SystemTest, FreeSpaceMeasuredOrFromTheSeam) {
+  EXPECT_GE(freeBytes(root), 0);
+  EXPECT_EQ(freeBytes(at("not/yet/made.idx")), freeBytes(root));
+  EXPECT_EQ(freeBytes(std::string("/tmp\0x", 6)), -1);
+  EXPECT_GT(GetFreeSpace(0), 0);
+
+  struct Case {
+    std::int64_t seam;
+    std::int32_t reported;
+  };
+  const Case cases[] = {
+      {1234, 1234}, {std::int64_t{1} << 40, std::numeric_limits<std::int32_t>::max()}, {-5, 0}};
+  for (const Case& c : cases) {
+    platform::seams().freeMemory = c.seam;
+    EXPECT_EQ(GetFreeSpace(0), c.reported) << c.seam;
+  }
+  platform::seams().freeDiskBytes = 99;
+  EXPECT_EQ(freeBytes(root), 99);
+}
+
+TEST_F(SystemTest, VersionAndPrinterPorts) {
+  const std::uint32_t version = GetVersion();
+  EXPECT_EQ(version & 0xff, 3u);
+  EXPECT_EQ((version >> 8) & 0xff, 95u);
+  for (int port : {1, 2, 3, -1, 4}) EXPECT_EQ(printerPortStatus(port), 0) << port;
+  platform::seams().printerPorts = std::array<int, 4>{0x08, 0x90, 0, 0};
+  EXPECT_EQ(printerPortStatus(1), 0x90);
+  EXPECT_EQ(printerPortStatus(4), 0);
+}
+
+TEST(Clipboard, TextRoundTripsAsUtf8) {
+  ASSERT_TRUE(setClipboardText("Caf\xc3\xa9 & http://example.org/"));
+  EXPECT_EQ(clipboardText(), std::optional<std::string>("Caf\xc3\xa9 & http://example.org/"));
+  ASSERT_TRUE(setClipboardText(""));
+  EXPECT_EQ(clipboardText(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The IDX reading rules on files made in a temporary folder.
+#include "store/idx_format.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/guarded.h"
+#include "store/index_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string record(char c) { return std::string(240, c); }
+std::string text(char c, std::size_t n) { return std::string(n, c); }
+
+class IdxReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "idx_reader_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_ / "locked.idx", fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+FileError failureOf(const std::string& path) {
+  try {
+    readIdxLines(path, 10);
+  } catch (const FileError& e) {
+    return e;
+  }
+  return FileError{0, "no failure"};
+}
+
+}  // namespace
+
+TEST_F(IdxReader, ReadingRules) {
+  const std::string a = record('a'), b = record('b'), c = record('c');
+  const std::string nulRecord = std::string("\0\xFB\r\xFF", 4) + text('n', 236);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int32_t maxLines;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"empty file", "", 10, {}},
+      {"one record, LF", a + "\n", 10, {a}},
+      {"one record, CR LF", a + "\r\n", 10, {a}},
+      {"mixed line ends", a + "\n" + b + "\r\n" + c + "\n", 10, {a, b, c}},
+      {"last record without line end", a + "\r\n" + b + "\r\n" + c, 10, {a, b}},
+      {"only an unterminated record", a, 10, {}},
+      {"empty line at the end", a + "\r\n\r\n", 10, {a, ""}},
+      {"lone LF", "\n", 10, {""}},
+      {"239 mid-file", a + "\n" + text('x', 239) + "\n" + b + "\n", 10, {a, text('x', 239)}},
+      {"241 mid-file", a + "\n" + text('x', 241) + "\r\n" + b + "\n", 10, {a, text('x', 241)}},
+      {"CR CR LF after 240", a + "\r\r\n", 10, {a + "\r"}},
+      {"CR CR LF after 239 makes 240", text('x', 239) + "\r\r\n", 10, {text('x', 239) + "\r"}},
+      {"241 and CR LF", text('x', 241) + "\r\n", 10, {text('x', 241)}},
+      {"242 and LF", text('x', 242) + "\n", 10, {text('x', 241)}},
+      {"odd bytes are kept", nulRecord + "\r\n", 10, {nulRecord}},
+      {"one slot of three records", a + "\n" + b + "\n" + c + "\n", 1, {a}},
+      {"two slots of three records", a + "\n" + b + "\n" + c + "\n", 2, {a, b}},
+      {"bad line after the last slot", a + "\n" + b + "\n" + "junk\n", 2, {a, b}},
+      {"no slots", a + "\n", 0, {}},
+      {"negative slots", a + "\n", -1, {}},
+      {"over-long unterminated last line", a + "\n" + b + "\n" + text('x', 5000), 10, {a, b}},
+      {"over-long terminated line",
+       a + "\n" + text('x', 5000) + "\n" + b + "\n",
+       10,
+       {a, text('x', 241)}},
+      {"over-long line, line end far before the end",
+       text('x', 100'000) + "\n" + text('y', 150'000),
+       10,
+       {text('x', 241)}},
+      {"over-long line without any line end", text('x', 300'000), 10, {}},
+      {"over-long line beyond the slots", a + "\n" + text('x', 5000) + "\n", 1, {a}},
+  };
+  // Block edges before, inside and after a line's CR and LF must not matter.
+  const std::size_t blockSizes[] = {0, 1, 2, 3, 7, 239, 240, 241, 242, 243, 483, 484, 4096};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = write("case" + std::to_string(n++) + ".idx", c.bytes);
+    for (const std::size_t blockSize : blockSizes) {
+      if (blockSize != 0 && blockSize < 64 && c.bytes.size() > 10'000) continue;
+      SCOPED_TRACE("block size " + std::to_string(blockSize));
+      const IdxLines got = blockSize == 0 ? readIdxLines(path, c.maxLines)
+                                          : readIdxLinesInBlocks(path, c.maxLines, blockSize);
+      EXPECT_EQ(got.fileSize, static_cast<std::int64_t>(c.bytes.size()));
+      ASSERT_EQ(got.lines.size(), c.expected.size());
+      for (std::size_t i = 0; i < got.lines.size(); ++i) {
+        EXPECT_EQ(got.lines[i], c.expected[i]) << "line " << i;
+      }
+    }
+  }
+}
+
+TEST_F(IdxReader, FullIndexAcrossBufferBoundaries) {
+  // 5002 records with CR LF: many lines straddle the reader's buffer blocks.
+  std::string bytes;
+  for (int i = 0; i < 5002; ++i) {
+    std::string r = record(static_cast<char>('A' + i % 26));
+    r.replace(0, 4, std::to_string(1000 + i % 9000));
+    bytes += r + "\r\n";
+  }
+  const IdxLines got = readIdxLines(write("full.idx", bytes), MAX_ENTRIES + 1);
+  ASSERT_EQ(got.lines.size(), 5001u);
+  for (std::size_t i = 0; i < got.lines.size(); ++i) {
+    ASSERT_EQ(got.lines[i], bytes.substr(i * 242, 240)) << "line " << i;
+  }
+}
+
+TEST_F(IdxReader, HugeSingleLineIsRejectedWithoutReadingIt) {
+  // A sparse 2 GB file: zero bytes and one LF at the very end.
+  const std::string path = (dir_ / "huge.idx").string();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const off_t size = off_t{2} * 1024 * 1024 * 1024;
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ASSERT_EQ(::pwrite(fd, "\n", 1, size - 1), 1);
+  ::close(fd);
+
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const IdxLines got = readIdxLines(path, MAX_ENTRIES + 1);
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+
+  EXPECT_EQ(got.fileSize, static_cast<std::int64_t>(size));
+  ASSERT_EQ(got.lines.size(), 1u);
+  EXPECT_EQ(got.lines[0], std::string(241, '\0'));
+  // The peak resident size (kilobytes) must not have grown by anything near
+  // the line's size.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
+}
+
+TEST_F(IdxReader, FilesThatCannotBeOpened) {
+  const std::string missing = (dir_ / "missing.idx").string();
+  const std::string folder = (dir_ / "folder.idx").string();
+  fs::create_directory(folder);
+  const std::string fifo = (dir_ / "fifo.idx").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  std::vector<std::string> paths = {missing, folder, fifo, ""};
+  if (::geteuid() != 0) {  // root reads whatever the permissions say
+    const std::string locked = write("locked.idx", record('a') + "\n");
+    fs::permissions(locked, fs::perms::none);
+    paths.push_back(locked);
+  }
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const FileError e = failureOf(path);
+    EXPECT_EQ(e.number, ERROR_CANNOT_OPEN);
+    EXPECT_FALSE(e.description.empty());
+    EXPECT_EQ(e.description.find('\n'), std::string::npos);
+    EXPECT_NE(e.description.find(path), std::string::npos);
+  }
+}
+
+TEST_F(IdxReader, ReadErrorIsReported) {
+  // Reading this process's memory at address 0 fails with an I/O error.
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+  EXPECT_EQ(failureOf("/proc/self/mem").number, ERROR_CANNOT_READ);
+}
+
+TEST(FileErrorText, OneLineWithTheSystemReason) {
+  errno = ENOENT;
+  const FileError e = fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", "/a\nb\r.idx");
+  EXPECT_EQ(e.number, ERROR_CANNOT_OPEN);
+  EXPECT_EQ(e.description, "Cannot open /a?b?.idx: No such file or directory");
+}

@@ -50,6 +50,7 @@ int runProgram(void (*entry)()) {
   } catch (const ProgramExit& e) {
     code = e.code;
   }
+  trace("exit", {std::to_string(code)});
   detail::resetWindows();
   detail::resetMessages();
   detail::resetDrawing();

@@ -74,9 +74,8 @@ TEST(Dispatch, TabAndUnknownCodesDoNothing) {
     PostMessage(app.mainWindow, WM_COMMAND, TOOLBAR_ID, 1);  // the toolbar's own id
     PostMessage(app.mainWindow, WM_COMMAND, 4242, 0);
   });
-  story.tick();
+  story.tick().check([&] { EXPECT_EQ(story.all().size(), before); });
   story.run();
-  EXPECT_EQ(story.all().size(), before);
 }
 
 TEST(Dispatch, LatinCapitalsWithMenuCodesViewWithoutAList) {

@@ -1,0 +1,214 @@
+// Start-up to the main window with two full indexes in the start folder: the
+// real program run in-process, offscreen, with the About box answered at once
+// and the run ended at the main loop's first wait for input. Against it, the
+// bare cost of reading the same two files' bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageLogContext>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/app.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/testing.h"
+#include "shell/app_state.h"
+#include "shell/startup.h"
+#include "store/index_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int RECORDS = MAX_ENTRIES + 1;
+constexpr int FIRST_WAIT = 1000;  // exit code of a run ended at the first wait
+
+// A start folder; when full, web.idx with CR LF line ends and email.idx with
+// LF alone, each a full index.
+class StartFolder {
+ public:
+  explicit StartFolder(bool full) {
+    std::string pattern = (fs::temp_directory_path() / "bench_startup_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    if (!full) return;
+    make("web.idx", "\r\n", "http://www.example.org/");
+    make("email.idx", "\n", "someone@example.org #");
+  }
+  ~StartFolder() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  void make(const char* name, const char* lineEnd, const std::string& address) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    for (int i = 0; i < RECORDS; ++i) {
+      const std::string n = std::to_string(i);
+      out << makeEntry("Entry " + n, address + n, "bench record " + n) << lineEnd;
+    }
+  }
+  fs::path dir_;
+};
+
+const StartFolder& fullFolder() {
+  static const StartFolder made(true);
+  return made;
+}
+
+const StartFolder& emptyFolder() {
+  static const StartFolder made(false);
+  return made;
+}
+
+// The offscreen platform notes each raise() and size hint it cannot honour;
+// printing them on every run would be timed with the program.
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support"))) {
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
+
+// The offscreen application, made once for the whole run.
+void ensureApplication() {
+  qInstallMessageHandler(quietOffscreenNotes);
+  static int argc = 1;
+  static char name[] = "bench_startup";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::startApplication(argc, argv);
+}
+
+// Ends the run the first time the program waits for input.
+class StopAtFirstWait : public platform::User {
+ public:
+  void waiting(std::string_view) override { throw platform::ProgramExit{FIRST_WAIT}; }
+};
+
+// Clicks the About box's OK as soon as the box is up. It runs from the box's
+// own event loop and stops once it has answered, so the reads pay nothing.
+class AboutAnswerer {
+ public:
+  AboutAnswerer() {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+  bool answered() const { return answered_; }
+
+ private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal->objectName() != QStringLiteral("ShellAbout")) {
+      return;
+    }
+    auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("IDOK"));
+    if (!ok) return;
+    timer_.stop();
+    answered_ = true;
+    ok->click();
+  }
+  QTimer timer_;
+  bool answered_ = false;
+};
+
+// A run ended at a wait skips the program's own goodbye, which frees its
+// fonts, bitmaps, menu and icon; without this every run would leak them.
+void releaseWhatTheRunMade() {
+  DeleteObject(app.fixedFont);
+  DeleteObject(app.textFont);
+  DestroyMenu(app.mainMenu);
+  DeleteObject(app.toolbarBitmap);
+  for (auto& table : app.itemBitmaps) {
+    for (HBITMAP& bitmap : table) DeleteObject(bitmap);
+  }
+  DestroyIcon(app.appIcon);
+  app = AppState{};
+}
+
+void setSeams() {
+  platform::resetSeams();
+  auto& s = platform::seams();
+  s.instantClock = true;  // the message line's timed texts cost no real time
+  s.silent = true;
+  s.desktopWidth = 1024;
+  s.desktopHeight = 768;
+  s.freeMemory = 16 * 1024 * 1024;
+  s.mouse = true;
+}
+
+// Arg 1: the two full indexes. Arg 0: an empty start folder, so the About
+// box and the window alone.
+void startUp(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  const int expected = full ? RECORDS : 0;
+  ensureApplication();
+  const fs::path previous = fs::current_path();
+  fs::current_path((full ? fullFolder() : emptyFolder()).dir());
+  setSeams();
+  StopAtFirstWait user;
+  platform::setUser(&user);
+
+  for (auto _ : state) {
+    AboutAnswerer about;
+    const int code = platform::runProgram(linkdexMain);
+    releaseWhatTheRunMade();
+    if (code != FIRST_WAIT || !about.answered()) {
+      state.SkipWithError("the program did not reach its main loop with the About box answered");
+      break;
+    }
+    if (store.webCount != expected || store.emailCount != expected) {
+      state.SkipWithError("an index was not read whole");
+      break;
+    }
+    platform::clearTrace();  // the trace would otherwise grow with every run
+  }
+
+  platform::setUser(nullptr);
+  platform::resetSeams();
+  fs::current_path(previous);
+  state.SetLabel(full ? "two full indexes" : "no index files");
+}
+
+// The floor: both files' bytes read into a buffer, nothing else.
+void readBothFiles(benchmark::State& state) {
+  const std::string paths[] = {(fullFolder().dir() / "web.idx").string(),
+                               (fullFolder().dir() / "email.idx").string()};
+  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+  const auto buffer = std::make_unique<char[]>(BUFFER_SIZE);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        state.SkipWithError("cannot open an index file");
+        return;
+      }
+      ssize_t got;
+      while ((got = ::read(fd, buffer.get(), BUFFER_SIZE)) > 0) {
+        bytes += got;
+        benchmark::DoNotOptimize(buffer.get());
+      }
+      ::close(fd);
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+
+}  // namespace
+
+BENCHMARK(startUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBothFiles)->Unit(benchmark::kMicrosecond);

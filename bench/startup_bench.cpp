@@ -125,20 +125,6 @@ class AboutAnswerer {
   bool answered_ = false;
 };
 
-// A run ended at a wait skips the program's own goodbye, which frees its
-// fonts, bitmaps, menu and icon; without this every run would leak them.
-void releaseWhatTheRunMade() {
-  DeleteObject(app.fixedFont);
-  DeleteObject(app.textFont);
-  DestroyMenu(app.mainMenu);
-  DeleteObject(app.toolbarBitmap);
-  for (auto& table : app.itemBitmaps) {
-    for (HBITMAP& bitmap : table) DeleteObject(bitmap);
-  }
-  DestroyIcon(app.appIcon);
-  app = AppState{};
-}
-
 void setSeams() {
   platform::resetSeams();
   auto& s = platform::seams();
@@ -165,7 +151,6 @@ void startUp(benchmark::State& state) {
   for (auto _ : state) {
     AboutAnswerer about;
     const int code = platform::runProgram(linkdexMain);
-    releaseWhatTheRunMade();
     if (code != FIRST_WAIT || !about.answered()) {
       state.SkipWithError("the program did not reach its main loop with the About box answered");
       break;

@@ -51,6 +51,7 @@ int runProgram(void (*entry)()) {
     code = e.code;
   }
   trace("exit", {std::to_string(code)});
+  detail::resetMenus();
   detail::resetWindows();
   detail::resetMessages();
   detail::resetDrawing();

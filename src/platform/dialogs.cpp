@@ -124,18 +124,18 @@ QIcon buttonGlyph(Glyph glyph) {
   return QIcon(pixmap);
 }
 
-struct ButtonSpec {
+struct ButtonLook {
   int answer;
   const char* name;
   const char* text;
   Glyph glyph;
 };
-const ButtonSpec OK_BUTTON{IDOK, "IDOK", "OK", Glyph::Check};
-const ButtonSpec CANCEL_BUTTON{IDCANCEL, "IDCANCEL", "Cancel", Glyph::Cross};
-const ButtonSpec YES_BUTTON{IDYES, "IDYES", "&Yes", Glyph::Check};
-const ButtonSpec NO_BUTTON{IDNO, "IDNO", "&No", Glyph::NoEntry};
+const ButtonLook OK_BUTTON{IDOK, "IDOK", "OK", Glyph::Check};
+const ButtonLook CANCEL_BUTTON{IDCANCEL, "IDCANCEL", "Cancel", Glyph::Cross};
+const ButtonLook YES_BUTTON{IDYES, "IDYES", "&Yes", Glyph::Check};
+const ButtonLook NO_BUTTON{IDNO, "IDNO", "&No", Glyph::NoEntry};
 
-std::vector<ButtonSpec> buttonsFor(UINT type) {
+std::vector<ButtonLook> buttonsFor(UINT type) {
   switch (type) {
     case MB_OKCANCEL:
       return {OK_BUTTON, CANCEL_BUTTON};
@@ -271,7 +271,7 @@ QLabel* plainLabel(const QString& text, const char* name) {
 
 int BWCCMessageBox(HWND owner, std::string_view text, std::string_view caption, UINT style) {
   const UINT type = style & MB_TYPEMASK;
-  const std::vector<ButtonSpec> buttons = buttonsFor(type);
+  const std::vector<ButtonLook> buttons = buttonsFor(type);
   int escapeAnswer = 0;
   for (const auto& b : buttons) {
     if (b.answer == IDCANCEL) escapeAnswer = IDCANCEL;
@@ -295,14 +295,14 @@ int BWCCMessageBox(HWND owner, std::string_view text, std::string_view caption, 
   auto* row = new QHBoxLayout;
   row->addStretch();
   QPushButton* first = nullptr;
-  for (const auto& spec : buttons) {
-    auto* button = new QPushButton(buttonGlyph(spec.glyph), spec.text);
-    button->setObjectName(spec.name);
+  for (const auto& look : buttons) {
+    auto* button = new QPushButton(buttonGlyph(look.glyph), look.text);
+    button->setObjectName(look.name);
     button->setIconSize(QSize(GLYPH_SIZE, GLYPH_SIZE));
     button->setMinimumSize(88, 30);
-    const int answer = spec.answer;
+    const int answer = look.answer;
     QObject::connect(button, &QPushButton::clicked, &box, [&box, answer] { box.done(answer); });
-    const QString label = spec.text;
+    const QString label = look.text;
     const qsizetype mark = label.indexOf(u'&');
     if (mark >= 0 && mark + 1 < label.size()) box.addLetter(label.at(mark + 1).toLower(), button);
     if (first == nullptr) first = button;

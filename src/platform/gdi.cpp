@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "platform/internal.h"
@@ -29,6 +30,12 @@ using platform::detail::qs;
 
 std::map<HWND, std::unique_ptr<DcRec>> contexts;
 CursorShape cursor = CursorShape::Arrow;
+
+// Every font, bitmap and icon still alive, so a run that ends without the
+// program's own clean-up leaves nothing behind.
+std::set<FontRec*> liveFonts;
+std::set<BitmapRec*> liveBitmaps;
+std::set<IconRec*> liveIcons;
 
 QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -160,6 +167,7 @@ HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view fa
   auto* rec = new FontRec;
   rec->font = font;
   rec->family = QFontInfo(font).family().toStdString();
+  liveFonts.insert(rec);
   return rec;
 }
 
@@ -167,6 +175,7 @@ void DeleteObject(HFONT font) {
   for (auto& [w, dc] : contexts) {
     if (dc->font == font) dc->font = nullptr;
   }
+  liveFonts.erase(font);
   delete font;
 }
 
@@ -175,10 +184,15 @@ std::string_view fontFamily(HFONT font) { return font ? std::string_view(font->f
 HBITMAP LoadBitmap(std::string_view resourceName) {
   QImage image(QStringLiteral(":/resources/") + qs(resourceName) + QStringLiteral(".bmp"));
   if (image.isNull()) return nullptr;
-  return new BitmapRec{image};
+  auto* rec = new BitmapRec{image};
+  liveBitmaps.insert(rec);
+  return rec;
 }
 
-void DeleteObject(HBITMAP bitmap) { delete bitmap; }
+void DeleteObject(HBITMAP bitmap) {
+  liveBitmaps.erase(bitmap);
+  delete bitmap;
+}
 int bitmapWidth(HBITMAP bitmap) { return bitmap ? bitmap->image.width() : 0; }
 int bitmapHeight(HBITMAP bitmap) { return bitmap ? bitmap->image.height() : 0; }
 
@@ -189,10 +203,15 @@ HICON LoadIcon(std::string_view resourceName) {
     if (QFile::exists(file)) icon.addFile(file);
   }
   if (icon.isNull()) return nullptr;
-  return new IconRec{icon};
+  auto* rec = new IconRec{icon};
+  liveIcons.insert(rec);
+  return rec;
 }
 
-void DestroyIcon(HICON icon) { delete icon; }
+void DestroyIcon(HICON icon) {
+  liveIcons.erase(icon);
+  delete icon;
+}
 
 void SetCursor(CursorShape shape) {
   if (shape == cursor) return;
@@ -210,6 +229,12 @@ CursorShape currentCursor() { return cursor; }
 namespace platform::detail {
 void resetDrawing() {
   contexts.clear();
+  for (FontRec* f : liveFonts) delete f;
+  for (BitmapRec* b : liveBitmaps) delete b;
+  for (IconRec* i : liveIcons) delete i;
+  liveFonts.clear();
+  liveBitmaps.clear();
+  liveIcons.clear();
   cursor = CursorShape::Arrow;
 }
 }  // namespace platform::detail

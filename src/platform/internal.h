@@ -65,5 +65,6 @@ int waveLengthMs(const char* data, qsizetype size);
 void resetWindows();
 void resetMessages();
 void resetDrawing();
+void resetMenus();
 
 }  // namespace platform::detail

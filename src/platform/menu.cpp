@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct MenuRec {
 namespace {
 
 using platform::detail::qs;
+
+// Every menu still alive, so a run that ends without the program's own
+// clean-up leaves nothing behind.
+std::set<MenuRec*> liveMenus;
 
 void showMark(ItemState& state) {
   for (auto& action : state.actions) {
@@ -85,6 +90,7 @@ void watchPopup(MenuRec* menu, QMenu* popup) {
 
 HMENU LoadMenu(const MenuTemplate& resource) {
   auto* menu = new MenuRec;
+  liveMenus.insert(menu);
   menu->bar = new QMenuBar;
   // The popup each level's rows go into; index 0 is the bar itself.
   std::vector<QMenu*> open;
@@ -156,6 +162,7 @@ void SetMenu(HWND window, HMENU menu) {
 
 void DestroyMenu(HMENU menu) {
   if (menu == nullptr) return;
+  liveMenus.erase(menu);
   delete menu->bar.data();
   delete menu->popup.data();
   delete menu;
@@ -181,6 +188,7 @@ bool isMenuItemChecked(HMENU menu, UINT id) {
 
 HMENU CreatePopupMenu() {
   auto* menu = new MenuRec;
+  liveMenus.insert(menu);
   menu->popup = new QMenu;
   menu->popup->setObjectName("choiceMenu");
   return menu;
@@ -222,3 +230,9 @@ int dialogBaseUnitY() {
   const int height = QFontMetrics(QApplication::font()).height();
   return height > 0 ? height : 1;
 }
+
+namespace platform::detail {
+void resetMenus() {
+  while (!liveMenus.empty()) DestroyMenu(*liveMenus.begin());
+}
+}  // namespace platform::detail

@@ -23,8 +23,8 @@ std::string displayProblem() {
   // A local display ":N" is reached through its socket; check that it is there.
   const std::string d(display);
   if (d.front() == ':') {
-    const std::string number = d.substr(1, d.find('.') == std::string::npos ? std::string::npos
-                                                                             : d.find('.') - 1);
+    const std::string number =
+        d.substr(1, d.find('.') == std::string::npos ? std::string::npos : d.find('.') - 1);
     std::error_code ec;
     if (!std::filesystem::exists("/tmp/.X11-unix/X" + number, ec)) {
       return "cannot reach the display " + d + "; is the X server running?";

@@ -8,8 +8,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "platform/internal.h"
 #include "platform/testing.h"
@@ -98,8 +98,9 @@ void LineTo(HDC dc, int x, int y) {
       y0 += sy;
     }
   }
-  platform::detail::canvasChanged(dc->window, QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
-                                                    QPoint(std::max(from.x, x), std::max(from.y, y))));
+  platform::detail::canvasChanged(dc->window,
+                                  QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
+                                        QPoint(std::max(from.x, x), std::max(from.y, y))));
 }
 
 void Rectangle(HDC dc, int left, int top, int right, int bottom) {

@@ -143,9 +143,9 @@ HMENU LoadMenu(const MenuTemplate& resource) {
     button->setMenu(helpPopup);
     button->setFocusPolicy(Qt::NoFocus);
     // Look like the bar's other titles: no drop-down arrow, the same padding.
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; padding: 1px 8px; }"
-        "QToolButton::menu-indicator { image: none; width: 0px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 1px 8px; }"
+                       "QToolButton::menu-indicator { image: none; width: 0px; }"));
     menu->bar->setCornerWidget(button, Qt::TopRightCorner);
     QObject::connect(helpPopup, &QMenu::aboutToShow, button, [menu, helpPopup] {
       reportHighlight(menu, helpPopup->property("linkdexPopupId").toUInt());

@@ -24,7 +24,7 @@ bool deleteFile(std::string_view path);
 bool renameFile(std::string_view from, std::string_view to);
 std::string currentDirectory();  // no trailing separator unless the root
 bool setCurrentDirectory(std::string_view path);
-std::string volumeOf(std::string_view path);  // mount point of its volume
+std::string volumeOf(std::string_view path);    // mount point of its volume
 std::int64_t freeBytes(std::string_view path);  // -1 when unknown
 
 bool setClipboardText(std::string_view utf8);

@@ -30,8 +30,8 @@ struct Seams {
 Seams& seams();
 void resetSeams();
 
-long ticksWaited();   // total ticks waited so far
-void fireTimers();    // queues one expiry of every running timer
+long ticksWaited();  // total ticks waited so far
+void fireTimers();   // queues one expiry of every running timer
 
 // One event of the trace: a kind and its fields, texts as the user sees them.
 struct TraceEvent {

@@ -43,8 +43,8 @@ bool drawPanelText(std::string_view text, COLORREF color, RECT r, UINT flags) {
 void drawMessage(std::string_view text, COLORREF color, const std::string& ticks) {
   const int w = app.clientWidth, h = app.clientHeight;
   const bool seen = drawPanelText(text, color, RECT{7, h - 15, w - 200, h}, PANEL_TEXT);
-  platform::trace("message", {std::string(text), platform::colorName(color), ticks,
-                              seen ? "seen" : "unseen"});
+  platform::trace("message",
+                  {std::string(text), platform::colorName(color), ticks, seen ? "seen" : "unseen"});
 }
 
 std::string timeText() {

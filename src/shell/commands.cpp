@@ -24,20 +24,6 @@ void markKind(IndexKind kind) {
   setCheck(EMAIL_ITEM, kind == IndexKind::Email);
 }
 
-// The common check: true (and the no-data report) when the current index is empty.
-bool currentIndexEmpty() {
-  if (countOf(store.currentKind) != 0) return false;
-  reportNoData();
-  return true;
-}
-
-// A field chosen by the menu id, or asked for with a choice list.
-int fieldChoice(int firstId, int ids, std::string_view choices) {
-  const int code = app.commandCode;
-  if (code >= firstId && code < firstId + ids) return code - firstId + 1;
-  return popupChoiceCentred(choices);
-}
-
 }  // namespace
 
 void cmdSize() {
@@ -109,7 +95,7 @@ void cmdInput() {
 void cmdModify() {
   app.commandName = "Modify";
   if (currentIndexEmpty()) return;
-  const int field = fieldChoice(220, 2, "MODIFY|&Name|&Address");
+  const int field = choiceFor(220, 2, "MODIFY|&Name|&Address");
   if (field == 0) playCue2();
   // Modify itself is not available yet.
 }
@@ -117,7 +103,7 @@ void cmdModify() {
 void cmdFind() {
   app.commandName = "Find";
   if (currentIndexEmpty()) return;
-  const int field = fieldChoice(240, 3, "FIND|&Name|&Address|&What?");
+  const int field = choiceFor(240, 3, "FIND|&Name|&Address|&What?");
   if (field == 0) playCue2();
   // Find itself is not available yet.
 }
@@ -130,7 +116,7 @@ void cmdSort() {
     showMessage(app.commandName + " - " + "Needs at least 2 items to SORT!", CLR_RED, 35);
     return;
   }
-  const int key = fieldChoice(210, 2, "SORT ON|&Name|&Address");
+  const int key = choiceFor(210, 2, "SORT ON|&Name|&Address");
   if (key == 0) playCue2();
   // Sort itself is not available yet.
 }

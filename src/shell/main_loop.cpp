@@ -165,47 +165,45 @@ bool printerReady() {
   return (printerPortStatus(port) & NOT_BUSY) != 0;
 }
 
+bool currentIndexEmpty() {
+  if (countOf(store.currentKind) != 0) return false;
+  reportNoData();
+  return true;
+}
+
+int choiceFor(int firstId, int count, std::string_view choices) {
+  const int code = app.commandCode;
+  if (code >= firstId && code < firstId + count) return code - firstId + 1;
+  return popupChoiceCentred(choices);
+}
+
 void cmdView() {
   app.commandName = "View";
-  if (countOf(store.currentKind) == 0) {
-    reportNoData();
-    return;
-  }
-  const int choice = app.commandCode == 200   ? 1
-                     : app.commandCode == 201 ? 2
-                                              : popupChoiceCentred("VIEW|Inde&X|&Item");
+  if (currentIndexEmpty()) return;
+  const int choice = choiceFor(200, 2, "VIEW|Inde&X|&Item");
   if (choice == 0) playCue2();
   // The index listing (1) and the item view (2) are not available yet.
 }
 
 void cmdPrint() {
   app.commandName = "Print";
-  if (countOf(store.currentKind) == 0) {
-    reportNoData();
-    return;
-  }
+  if (currentIndexEmpty()) return;
   if (!printerReady()) {
     playCue2();
     showMessage("Printer NOT ready!", CLR_RED, 35);
     return;
   }
-  const int choice = app.commandCode == 230   ? 1
-                     : app.commandCode == 231 ? 2
-                                              : popupChoiceCentred("PRINT|Inde&X|&Item");
+  const int choice = choiceFor(230, 2, "PRINT|Inde&X|&Item");
   if (choice == 0) playCue2();
   // Index printing (1) and item printing (2) are not available yet.
 }
 
 void cmdUtilities() {
-  int choice;
-  if (app.commandCode >= 20 && app.commandCode <= 25) {
-    choice = app.commandCode - 19;
-  } else {
-    playCue1();
-    choice = popupChoiceCentred(
-        "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
-        "|&Make Folder|&Directory [Change]");
-  }
+  const bool named = app.commandCode >= 20 && app.commandCode <= 25;
+  if (!named) playCue1();
+  const int choice = choiceFor(20, 6,
+                               "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
+                               "|&Make Folder|&Directory [Change]");
   if (choice == 0) playCue2();
   // The six utilities are not available yet.
   refreshPanels();

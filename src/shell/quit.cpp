@@ -41,11 +41,11 @@ void releaseAndEnd() {
 void quitProgram(bool askQuit) {
   int answer = IDYES;
   playCue1();
-  const char* question = store.webModified ? "DATA modified in WEB INDEX && NOT saved! Are you sure?"
-                         : store.emailModified
-                             ? "DATA modified in E_MAIL INDEX && NOT saved! Are you sure?"
-                         : askQuit ? "Quit! Are you sure?"
-                                   : nullptr;
+  const char* question =
+      store.webModified     ? "DATA modified in WEB INDEX && NOT saved! Are you sure?"
+      : store.emailModified ? "DATA modified in E_MAIL INDEX && NOT saved! Are you sure?"
+      : askQuit             ? "Quit! Are you sure?"
+                            : nullptr;
   if (question) answer = BWCCMessageBox(app.mainWindow, question, app.title, BOX_YES_NO);
   if (answer == IDYES) releaseAndEnd();
   for (int i = 0; i < CAPTION_FLASHES; ++i) {

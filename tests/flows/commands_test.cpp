@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "platform/types.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/types.h"
 #include "shell/app_state.h"
 #include "store/index_store.h"
 
@@ -47,16 +47,12 @@ TEST(Size, OnAnEmptyIndexReportsNoData) {
 TEST(Klear, YesEmptiesTheIndexButKeepsCurrentFileNameAndModifiedFlag) {
   Story story;
   story.file("web.idx", records(5));
-  story.closeAbout()
-      .check([] { store.webModified = true; })
-      .press('k')
-      .answer(IDYES)
-      .check([&] {
-        EXPECT_EQ(store.webCount, 0);
-        EXPECT_EQ(store.webFileName, "");
-        EXPECT_EQ(store.currentFileName, story.path("web.idx"));
-        EXPECT_TRUE(store.webModified);
-      });
+  story.closeAbout().check([] { store.webModified = true; }).press('k').answer(IDYES).check([&] {
+    EXPECT_EQ(store.webCount, 0);
+    EXPECT_EQ(store.webFileName, "");
+    EXPECT_EQ(store.currentFileName, story.path("web.idx"));
+    EXPECT_TRUE(store.webModified);
+  });
   story.run();
   EXPECT_THAT(story.boxes(), ElementsAre("LinkDex v3.3 - Klear | Klear WEB.IDX from Memory? | "
                                          "MB_YESNO|MB_ICONQUESTION | main -> IDYES"));
@@ -113,23 +109,28 @@ TEST(Kinds, MenuKeysAndToolbarSwitchWithTheirOwnTexts) {
     };
   };
   story.closeAbout()
-      .menu(11).check(marks(false))
-      .press('u').check(marks(true))
-      .press('u').check(marks(true))  // already Web: still says so
-      .press('E').check(marks(false))
-      .press('_').check(marks(true))
-      .menu(10).check(marks(true));
+      .menu(11)
+      .check(marks(false))
+      .press('u')
+      .check(marks(true))
+      .press('u')
+      .check(marks(true))  // already Web: still says so
+      .press('E')
+      .check(marks(false))
+      .press('_')
+      .check(marks(true))
+      .menu(10)
+      .check(marks(true));
   story.check([] { PostMessage(app.mainWindow, WM_COMMAND, 900, 1); }).check(marks(false));
   story.check([] { PostMessage(app.mainWindow, WM_COMMAND, 900, 1); }).check(marks(true));
   story.run();
   const std::vector<std::string> all = story.messages();
-  EXPECT_THAT(std::vector<std::string>(all.begin() + 2, all.end()),
-              ElementsAre("Set for E-MAIL ADDRESS! (dark red, 35)",
-                          "Set for WEB SITE! (dark red, 35)", "Set for WEB SITE! (dark red, 35)",
-                          "Set for E-MAIL ADDRESS! (dark red, 35)",
-                          "Set for WEB SITE! (dark red, 35)", "Set for WEB SITE! (dark red, 35)",
-                          "Set for E-MAIL ADDRESS! (dark red, 35)",
-                          "Set for Web SITE! (dark red, 35)"));
+  EXPECT_THAT(
+      std::vector<std::string>(all.begin() + 2, all.end()),
+      ElementsAre("Set for E-MAIL ADDRESS! (dark red, 35)", "Set for WEB SITE! (dark red, 35)",
+                  "Set for WEB SITE! (dark red, 35)", "Set for E-MAIL ADDRESS! (dark red, 35)",
+                  "Set for WEB SITE! (dark red, 35)", "Set for WEB SITE! (dark red, 35)",
+                  "Set for E-MAIL ADDRESS! (dark red, 35)", "Set for Web SITE! (dark red, 35)"));
 }
 
 TEST(Dos, OpensTheTerminalWithoutWaitingOrReporting) {

@@ -1,13 +1,12 @@
 // The main loop: typed characters, menu ids and toolbar ids share one code
 // space; View, Print and Utilities offer their choice lists.
+#include <QtCore/qnamespace.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QtCore/qnamespace.h>
-
 #include "harness.h"
-#include "platform/types.h"
 #include "platform/messages.h"
+#include "platform/types.h"
 #include "shell/app_state.h"
 #include "store/index_store.h"
 
@@ -92,8 +91,7 @@ TEST(Dispatch, PickingTheTitleLineIsADismissal) {
   story.file("web.idx", records(3));
   story.closeAbout().press('V').pick(0).press('V').pick(1);
   story.run();
-  EXPECT_THAT(story.choices(),
-              ElementsAre("VIEW|Inde&X|&Item -> 1", "VIEW|Inde&X|&Item -> 2"));
+  EXPECT_THAT(story.choices(), ElementsAre("VIEW|Inde&X|&Item -> 1", "VIEW|Inde&X|&Item -> 2"));
   EXPECT_EQ(story.cues(), "112");  // the title line gives cue 2; Index gives nothing yet
 }
 

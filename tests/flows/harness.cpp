@@ -71,15 +71,17 @@ std::string describe(QWidget* w) {
   if (name == "ShellAbout") return "the About box";
   if (auto* menu = qobject_cast<QMenu*>(w)) {
     std::string lines;
-    for (QAction* a : menu->actions()) lines += (lines.empty() ? "" : "|") + a->text().toStdString();
+    for (QAction* a : menu->actions())
+      lines += (lines.empty() ? "" : "|") + a->text().toStdString();
     return "a choice list '" + lines + "'";
   }
-  return std::string("a ") + w->metaObject()->className() + " '" +
-         w->windowTitle().toStdString() + "'";
+  return std::string("a ") + w->metaObject()->className() + " '" + w->windowTitle().toStdString() +
+         "'";
 }
 
 QWidget* modalUp() {
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup->isVisible() ? popup : nullptr;
+  if (QWidget* popup = QApplication::activePopupWidget())
+    return popup->isVisible() ? popup : nullptr;
   QWidget* modal = QApplication::activeModalWidget();
   return modal && modal->isVisible() ? modal : nullptr;
 }
@@ -101,11 +103,16 @@ bool clickButton(QWidget* dialog, const char* name) {
 
 const char* answerName(int id) {
   switch (id) {
-    case IDOK: return "IDOK";
-    case IDCANCEL: return "IDCANCEL";
-    case IDYES: return "IDYES";
-    case IDNO: return "IDNO";
-    default: return "?";
+    case IDOK:
+      return "IDOK";
+    case IDCANCEL:
+      return "IDCANCEL";
+    case IDYES:
+      return "IDYES";
+    case IDNO:
+      return "IDNO";
+    default:
+      return "?";
   }
 }
 
@@ -182,30 +189,36 @@ Story& Story::press(char32_t c) {
                     : (c >= U'A' && c <= U'Z') ? Qt::Key_A + static_cast<int>(c - U'A')
                     : (c < 128)                ? static_cast<int>(c)
                                                : Qt::Key_unknown;
-  return add({"pressing '" + text.toStdString() + "'", false, [qtKey, text] {
+  return add({"pressing '" + text.toStdString() + "'", false,
+              [qtKey, text] {
                 QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
                 QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
                 QApplication::sendEvent(keyTarget(), &press);
                 QApplication::sendEvent(keyTarget(), &release);
-              }, nullptr});
+              },
+              nullptr});
 }
 
 Story& Story::key(int qtKey, int mods) {
-  return add({"key " + QKeySequence(qtKey | mods).toString().toStdString(), false, [qtKey, mods] {
+  return add({"key " + QKeySequence(qtKey | mods).toString().toStdString(), false,
+              [qtKey, mods] {
                 QTest::keyClick(keyTarget(), static_cast<Qt::Key>(qtKey),
                                 Qt::KeyboardModifiers(mods));
-              }, nullptr});
+              },
+              nullptr});
 }
 
 Story& Story::menu(unsigned id) {
-  return add({"menu item " + std::to_string(id), false, [this, id] {
+  return add({"menu item " + std::to_string(id), false,
+              [this, id] {
                 QAction* a = findMenuAction(platform::detail::mainWidget(), id);
                 if (!a) {
                   fail("the menu has no item " + std::to_string(id));
                   throw platform::ProgramExit{-1};
                 }
                 a->trigger();
-              }, nullptr});
+              },
+              nullptr});
 }
 
 Story& Story::closeBox() {
@@ -215,13 +228,17 @@ Story& Story::closeBox() {
 Story& Story::altF4() { return key(Qt::Key_F4, Qt::AltModifier); }
 
 Story& Story::rightClick() {
-  return add({"a right click", false, [] {
+  return add({"a right click", false,
+              [] {
                 auto* client = platform::detail::mainWidget()->findChild<QWidget*>("clientArea");
                 QTest::mouseClick(client, Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
-              }, nullptr});
+              },
+              nullptr});
 }
 
-Story& Story::tick() { return add({"a clock tick", false, [] { platform::fireTimers(); }, nullptr}); }
+Story& Story::tick() {
+  return add({"a clock tick", false, [] { platform::fireTimers(); }, nullptr});
+}
 
 Story& Story::check(std::function<void()> assertion) {
   return add({"a check", false, std::move(assertion), nullptr});
@@ -323,7 +340,8 @@ int Story::run() {
     std::unique_lock lock(m);
     if (!done.wait_for(lock, WATCHDOG_LIMIT, [&] { return finished; })) {
       std::fprintf(stderr, "flow watchdog: the story did not end in time; its trace:\n");
-      for (const auto& e : platform::traceEvents()) std::fprintf(stderr, "  %s\n", e.line().c_str());
+      for (const auto& e : platform::traceEvents())
+        std::fprintf(stderr, "  %s\n", e.line().c_str());
       std::fflush(stderr);
       _exit(3);
     }
@@ -379,7 +397,8 @@ std::vector<std::string> Story::choices() const {
 std::string Story::cues() const {
   std::string out;
   for (const auto& e : platform::traceEvents()) {
-    if (e.kind == "sound") out += e.fields[0] == "WAVE_1" ? "1" : e.fields[0] == "WAVE_2" ? "2" : "?";
+    if (e.kind == "sound")
+      out += e.fields[0] == "WAVE_1" ? "1" : e.fields[0] == "WAVE_2" ? "2" : "?";
   }
   return out;
 }

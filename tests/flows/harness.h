@@ -36,14 +36,14 @@ class Story : public platform::User {
   std::string folder() const { return folder_; }
 
   // What the user does, in order. Steps at a message-loop wait:
-  Story& press(char32_t character);              // a typed character
-  Story& key(int qtKey, int qtModifiers = 0);    // any key, e.g. Qt::Key_Backspace
-  Story& menu(unsigned id);                      // a menu item chosen
-  Story& closeBox();                             // the window's close box
+  Story& press(char32_t character);            // a typed character
+  Story& key(int qtKey, int qtModifiers = 0);  // any key, e.g. Qt::Key_Backspace
+  Story& menu(unsigned id);                    // a menu item chosen
+  Story& closeBox();                           // the window's close box
   Story& altF4();
-  Story& rightClick();                           // right button on the client area
-  Story& tick();                                 // one expiry of the program's timers
-  Story& check(std::function<void()> assertion); // looks at the program meanwhile
+  Story& rightClick();                            // right button on the client area
+  Story& tick();                                  // one expiry of the program's timers
+  Story& check(std::function<void()> assertion);  // looks at the program meanwhile
   // Steps at a modal wait:
   Story& closeAbout();
   Story& answer(int id, const std::string& expectedText = "");
@@ -59,7 +59,7 @@ class Story : public platform::User {
   std::vector<std::string> choices() const;   // "lines -> answer"
   std::string cues() const;                   // "1212": WAVE_1 and WAVE_2 in order
   std::vector<std::string> events(const std::string& kind) const;  // raw trace lines
-  std::vector<std::string> all() const;       // every trace line
+  std::vector<std::string> all() const;                            // every trace line
 
   void waiting(std::string_view where) override;
 
@@ -67,7 +67,7 @@ class Story : public platform::User {
   struct Step {
     std::string what;  // for failure messages
     bool modal;
-    std::function<void()> act;  // at a message-loop wait
+    std::function<void()> act;               // at a message-loop wait
     std::function<bool(QWidget*)> actModal;  // false when it is not for this modal
   };
   Story& add(Step step);

@@ -1,5 +1,7 @@
 // The scripted user itself: it drives real platform pieces end to end, and a
 // wait the script did not expect fails the test with a message naming it.
+#include "harness.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <QWidget>
 #include <chrono>
 
-#include "harness.h"
 #include "platform/internal.h"
 #include "platform/types.h"
 #include "store/index_store.h"

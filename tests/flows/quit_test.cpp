@@ -1,9 +1,9 @@
 // Quit, About and Help: one question at most, the clean-up, the start-up
 // folder made current again; the About box and the help file.
+#include <QtCore/qnamespace.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QtCore/qnamespace.h>
 #include <filesystem>
 
 #include "harness.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "harness.h"
-#include "platform/types.h"
 #include "platform/menu.h"
+#include "platform/types.h"
 #include "platform/window.h"
 #include "shell/app_state.h"
 #include "store/index_store.h"

@@ -15,14 +15,11 @@ namespace {
 std::string loadString(UINT id, int size) {
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1, 'x');
   const int n = LoadString(id, buffer.data(), size);
-  EXPECT_EQ(static_cast<std::size_t>(n), std::strlen(buffer.data()))
-      << "id " << id;
+  EXPECT_EQ(static_cast<std::size_t>(n), std::strlen(buffer.data())) << "id " << id;
   return buffer.data();
 }
 
-bool isSeparator(const MenuTemplateItem &item) {
-  return item.text[0] == '\0' && item.id == 0;
-}
+bool isSeparator(const MenuTemplateItem &item) { return item.text[0] == '\0' && item.id == 0; }
 
 TEST(StringTable, TextsAndBufferLimits) {
   struct Case {
@@ -37,17 +34,16 @@ TEST(StringTable, TextsAndBufferLimits) {
       {800, 20, "URL"},
       {815, 20, "from Clipboard"},
       {818, 20, "Exit"},
-      {1, 5, "Read"}, // cut to size - 1 bytes
-      {1, 1, ""},     // room for the NUL only
-      {0, 48, ""},    // ids without a string
+      {1, 5, "Read"},  // cut to size - 1 bytes
+      {1, 1, ""},      // room for the NUL only
+      {0, 48, ""},     // ids without a string
       {3, 48, ""},
       {202, 48, ""},
       {798, 20, ""},
       {819, 20, ""},
       {999, 20, ""},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(loadString(c.id, c.size), c.expected) << "id " << c.id;
+  for (const Case &c : cases) EXPECT_EQ(loadString(c.id, c.size), c.expected) << "id " << c.id;
 }
 
 TEST(StringTable, NoRoomWritesNothing) {
@@ -60,15 +56,13 @@ TEST(StringTable, NoRoomWritesNothing) {
 
 TEST(StringTable, EveryToolbarButtonHasItsText) {
   // The bubble asks for the button's command id - 100 (900..918).
-  for (UINT id = 799; id <= 818; ++id)
-    EXPECT_NE(loadString(id, 20), "") << "id " << id;
+  for (UINT id = 799; id <= 818; ++id) EXPECT_NE(loadString(id, 20), "") << "id " << id;
 }
 
 TEST(Menu1, EveryCommandHasAHelpTextThatFitsTheHighlightBuffer) {
   for (int i = 0; i < MENU_1.count; ++i) {
     const MenuTemplateItem &item = MENU_1.items[i];
-    if (item.id == 0)
-      continue;
+    if (item.id == 0) continue;
     const std::string text = loadString(item.id, 200);
     EXPECT_NE(text, "") << item.text;
     EXPECT_LE(text.size(), 47u) << item.text;
@@ -84,27 +78,20 @@ TEST(Menu1, Structure) {
     ASSERT_NE(item.text, nullptr);
     const int deepest = i == 0 ? 0 : MENU_1.items[i - 1].level + 1;
     EXPECT_LE(item.level, deepest) << "row " << i;
-    if (item.level == 0)
-      bar.push_back(item.text);
-    if (item.flags & MF_CHECKED)
-      checked.insert(item.id);
-    if (item.id != 0)
-      ids.insert(item.id);
-    const bool hasChildren =
-        i + 1 < MENU_1.count && MENU_1.items[i + 1].level > item.level;
+    if (item.level == 0) bar.push_back(item.text);
+    if (item.flags & MF_CHECKED) checked.insert(item.id);
+    if (item.id != 0) ids.insert(item.id);
+    const bool hasChildren = i + 1 < MENU_1.count && MENU_1.items[i + 1].level > item.level;
     EXPECT_EQ((item.flags & MF_POPUP) != 0, hasChildren) << "row " << i;
-    EXPECT_EQ((item.flags & MF_HELP) != 0, std::string(item.text) == "&Help")
-        << "row " << i;
+    EXPECT_EQ((item.flags & MF_HELP) != 0, std::string(item.text) == "&Help") << "row " << i;
     if (isSeparator(item)) {
       EXPECT_EQ(item.flags, 0u) << "row " << i;
     }
   }
-  EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&Data", "<&U>tilities",
-                                           "&Help"}));
+  EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&Data", "<&U>tilities", "&Help"}));
   EXPECT_EQ(checked, (std::set<UINT>{7, 10, 11}));
   // Quit is on two popups; every other command appears once.
-  for (UINT id : ids)
-    EXPECT_EQ(ids.count(id), id == 8 ? 2u : 1u) << "id " << id;
+  for (UINT id : ids) EXPECT_EQ(ids.count(id), id == 8 ? 2u : 1u) << "id " << id;
   EXPECT_EQ(ids.size(), 34u);
 }
 
@@ -120,8 +107,7 @@ TEST(Menu1, NestedPopupsHoldTheirCommands) {
   for (const Case &c : cases) {
     std::vector<UINT> found;
     for (int i = 0; i < MENU_1.count; ++i) {
-      if (std::string(MENU_1.items[i].text) != c.popup)
-        continue;
+      if (std::string(MENU_1.items[i].text) != c.popup) continue;
       EXPECT_EQ(MENU_1.items[i].level, 1);
       for (int j = i + 1; j < MENU_1.count && MENU_1.items[j].level == 2; ++j) {
         found.push_back(MENU_1.items[j].id);
@@ -131,4 +117,4 @@ TEST(Menu1, NestedPopupsHoldTheirCommands) {
   }
 }
 
-} // namespace
+}  // namespace

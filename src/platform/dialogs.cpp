@@ -189,21 +189,6 @@ std::string styleName(UINT style) {
   return name;
 }
 
-const char* answerName(int answer) {
-  switch (answer) {
-    case IDOK:
-      return "IDOK";
-    case IDCANCEL:
-      return "IDCANCEL";
-    case IDYES:
-      return "IDYES";
-    case IDNO:
-      return "IDNO";
-    default:
-      return "none";
-  }
-}
-
 // A box whose Esc and close button give escapeAnswer; 0 means they do
 // nothing (Yes/No boxes must be answered).
 class OldBox : public QDialog {
@@ -325,7 +310,7 @@ int BWCCMessageBox(HWND owner, std::string_view text, std::string_view caption, 
     answer = escapeAnswer != 0 ? escapeAnswer : IDCANCEL;
   }
   platform::trace("box", {std::string(caption), u8(shown), styleName(style),
-                          owner != nullptr ? "main" : "none", answerName(answer)});
+                          owner != nullptr ? "main" : "none", platform::answerName(answer)});
   platform::detail::checkAbort();
   return answer;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/types.h"
+
 namespace platform {
 namespace {
 
@@ -76,6 +78,21 @@ std::string colorName(std::uint32_t color) {
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x", color & 0xff, (color >> 8) & 0xff,
                 (color >> 16) & 0xff);
   return buf;
+}
+
+const char* answerName(int id) {
+  switch (id) {
+    case IDOK:
+      return "IDOK";
+    case IDCANCEL:
+      return "IDCANCEL";
+    case IDYES:
+      return "IDYES";
+    case IDNO:
+      return "IDNO";
+    default:
+      return "none";
+  }
 }
 
 void setUser(User* user) { theUser = user; }

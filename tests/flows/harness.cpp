@@ -101,21 +101,6 @@ bool clickButton(QWidget* dialog, const char* name) {
   return true;
 }
 
-const char* answerName(int id) {
-  switch (id) {
-    case IDOK:
-      return "IDOK";
-    case IDCANCEL:
-      return "IDCANCEL";
-    case IDYES:
-      return "IDYES";
-    case IDNO:
-      return "IDNO";
-    default:
-      return "?";
-  }
-}
-
 }  // namespace
 
 std::string record(const std::string& name, const std::string& address, const std::string& what) {
@@ -251,15 +236,15 @@ Story& Story::closeAbout() {
 }
 
 Story& Story::answer(int id, const std::string& expectedText) {
-  return add({std::string("a message box answered ") + answerName(id), true, nullptr,
+  return add({std::string("a message box answered ") + platform::answerName(id), true, nullptr,
               [this, id, expectedText](QWidget* w) {
                 if (w->objectName() != "BWCCMessageBox") return false;
                 const std::string text = w->property("text").toString().toStdString();
                 if (!expectedText.empty() && text != expectedText) {
                   fail("the box says '" + text + "', the script expected '" + expectedText + "'");
                 }
-                if (!clickButton(w, answerName(id))) {
-                  fail(std::string("the box has no button ") + answerName(id));
+                if (!clickButton(w, platform::answerName(id))) {
+                  fail(std::string("the box has no button ") + platform::answerName(id));
                   return false;
                 }
                 return true;

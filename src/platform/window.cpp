@@ -199,7 +199,6 @@ std::string GetWindowText(HWND window) {
 void ModifySystemMenu(HWND window, UINT command, std::string_view text) {
   if (window != mainRec.get() || command != SC_CLOSE) return;
   mainWin()->closeText = qs(text);
-  // Qt shows a tab as the gap before a shortcut; the old menu used blanks.
   mainWin()->closeItem->setText(qs(text));
 }
 

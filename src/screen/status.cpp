@@ -119,6 +119,7 @@ void drawPanelFrame(int x1, int y1, int x2, int y2) {
   MoveTo(dc, x1, y1);
   LineTo(dc, x2, y1);
 
+  // A frame over the date or time panel empties it: the next tick redraws.
   if (x2 > app.clientWidth - 200) forgetClock();
 }
 

@@ -1,5 +1,5 @@
 // The number rule of CHK_VALU, apart from its message box, so that it can be
-// checked without a display.
+// checked without a display. It lives in number_rule.cpp, which needs no Qt.
 #pragma once
 
 #include <cstdint>

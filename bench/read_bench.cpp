@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_read.h"
 #include "store/idx_format.h"
 #include "store/index_store.h"
 
@@ -68,18 +69,14 @@ void readIdx(benchmark::State& state) {
 
 void readBytes(benchmark::State& state) {
   const std::string path = files().path(state.range(0) != 0);
-  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
-  const auto buffer = std::make_unique<char[]>(BUFFER_SIZE);
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) state.SkipWithError("cannot open");
-    ssize_t got;
-    while ((got = ::read(fd, buffer.get(), BUFFER_SIZE)) > 0) {
-      bytes += got;
-      benchmark::DoNotOptimize(buffer.get());
+    const std::int64_t got = readBareBytes(path);
+    if (got < 0) {
+      state.SkipWithError("cannot open");
+      return;
     }
-    ::close(fd);
+    bytes += got;
   }
   state.SetBytesProcessed(bytes);
   state.SetLabel(state.range(0) != 0 ? "CR LF" : "LF");
@@ -94,18 +91,14 @@ void readBytesAndMakeStrings(benchmark::State& state) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
-  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
-  const auto buffer = std::make_unique<char[]>(BUFFER_SIZE);
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) state.SkipWithError("cannot open");
-    ssize_t got;
-    while ((got = ::read(fd, buffer.get(), BUFFER_SIZE)) > 0) {
-      bytes += got;
-      benchmark::DoNotOptimize(buffer.get());
+    const std::int64_t got = readBareBytes(path);
+    if (got < 0) {
+      state.SkipWithError("cannot open");
+      return;
     }
-    ::close(fd);
+    bytes += got;
     std::vector<std::string> lines;
     lines.reserve(RECORDS);
     for (std::size_t at = 0; at + lineLength <= all.size(); at += lineLength) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "bare_read.h"
 #include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -172,22 +173,15 @@ void startUp(benchmark::State& state) {
 void readBothFiles(benchmark::State& state) {
   const std::string paths[] = {(fullFolder().dir() / "web.idx").string(),
                                (fullFolder().dir() / "email.idx").string()};
-  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
-  const auto buffer = std::make_unique<char[]>(BUFFER_SIZE);
   std::int64_t bytes = 0;
   for (auto _ : state) {
     for (const std::string& path : paths) {
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
+      const std::int64_t got = readBareBytes(path);
+      if (got < 0) {
         state.SkipWithError("cannot open an index file");
         return;
       }
-      ssize_t got;
-      while ((got = ::read(fd, buffer.get(), BUFFER_SIZE)) > 0) {
-        bytes += got;
-        benchmark::DoNotOptimize(buffer.get());
-      }
-      ::close(fd);
+      bytes += got;
     }
   }
   state.SetBytesProcessed(bytes);

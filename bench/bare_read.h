@@ -1,0 +1,26 @@
+// The floor every reading benchmark is measured against: a file's bytes read
+// into a fixed buffer, nothing else.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+// Returns the bytes read, or -1 when the file cannot be opened.
+inline std::int64_t readBareBytes(const std::string& path) {
+  constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+  static char buffer[BUFFER_SIZE];
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::int64_t bytes = 0;
+  ssize_t got;
+  while ((got = ::read(fd, buffer, BUFFER_SIZE)) > 0) {
+    bytes += got;
+    benchmark::DoNotOptimize(buffer);
+  }
+  ::close(fd);
+  return bytes;
+}

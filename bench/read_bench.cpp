@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bare_read.h"
-#include "store/idx_format.h"
-#include "store/index_store.h"
+#include "core/idx_format.h"
+#include "core/index_store.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include <string_view>
 
 #include "bare_read.h"
+#include "core/index_store.h"
 #include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/testing.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
-#include "store/index_store.h"
 
 namespace {
 

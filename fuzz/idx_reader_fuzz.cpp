@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/idx_format.h"
-#include "store/index_store.h"
+#include "core/idx_format.h"
+#include "core/index_store.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "dlgpack/chk_valu.h"
-#include "platform/ansi.h"
+#include "core/ansi.h"
+#include "core/number_rule.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // CHK_VALU: the library's number check, which tells the user itself when a
 // typed number is not acceptable.
-#include "dlgpack/chk_valu.h"
-
 #include <string>
 
+#include "core/number_rule.h"
+#include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
-#include "utilities/dlgpack.h"
 
 std::int16_t CHK_VALU(std::int32_t minimum, std::int32_t maximum, const char* text) {
   if (isWholeNumberIn(minimum, maximum, text ? std::string_view(text) : std::string_view())) {

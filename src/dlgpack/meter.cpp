@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "dlgpack/dlgpack.h"
 #include "platform/testing.h"
-#include "utilities/dlgpack.h"
 
 namespace {
 

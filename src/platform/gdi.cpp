@@ -14,6 +14,14 @@
 #include "platform/internal.h"
 #include "platform/testing.h"
 
+// The bitmaps, sounds and icon are compiled into this static library; a
+// static library's resources register only when something asks for them.
+static int registerResources() {
+  Q_INIT_RESOURCE(linkdex);
+  return 0;
+}
+static const int resourcesRegistered = registerResources();
+
 struct DcRec {
   HWND window = nullptr;
   Pen pen;

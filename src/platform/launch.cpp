@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "platform/ansi.h"
+#include "core/ansi.h"
 #include "platform/dialogs.h"
 #include "platform/internal.h"
 #include "platform/testing.h"

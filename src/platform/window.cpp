@@ -14,7 +14,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "platform/ansi.h"
+#include "core/ansi.h"
 #include "platform/internal.h"
 #include "platform/messages.h"
 #include "platform/testing.h"

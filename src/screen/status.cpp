@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/index_store.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/sound.h"
@@ -12,7 +13,6 @@
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "shell/app_state.h"
-#include "store/index_store.h"
 
 namespace {
 

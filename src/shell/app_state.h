@@ -49,4 +49,5 @@ struct AppState {
   std::string dialogFolder;
 };
 
-extern AppState app;
+// The one program state of the run.
+inline AppState app;

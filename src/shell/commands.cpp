@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "core/index_store.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
-#include "store/index_store.h"
 
 namespace {
 

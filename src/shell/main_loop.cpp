@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/index_store.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "print/printer.h"
+#include "screen/choice.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/quit.h"
-#include "store/index_store.h"
 
 namespace {
 
@@ -125,44 +127,6 @@ void dispatchCommand(int code) {
       return;
     }
   }
-}
-
-int popupChoice(std::string_view choices, int x, int y) {
-  std::vector<std::string_view> pieces;
-  for (std::size_t start = 0;;) {
-    const std::size_t bar = choices.find('|', start);
-    pieces.push_back(choices.substr(start, bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
-  std::size_t longest = 0;
-  HMENU menu = CreatePopupMenu();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    AppendMenu(menu, MF_STRING, static_cast<UINT>(i + 1), pieces[i]);
-    longest = std::max(longest, pieces[i].size());
-  }
-  const int w = dialogBaseUnitX() * static_cast<int>(longest + 1);
-  const int h = dialogBaseUnitY() * static_cast<int>(pieces.size() + 1);
-  const int picked =
-      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, x - w / 2, y - h / 2, app.mainWindow);
-  DestroyMenu(menu);
-  return picked > 0 ? picked - 1 : 0;
-}
-
-int popupChoiceCentred(std::string_view choices) {
-  return popupChoice(choices, app.windowWidth / 2, app.windowHeight / 2);
-}
-
-bool printerReady() {
-  constexpr int SELECTED = 0x10, NOT_BUSY = 0x80;
-  int port = 3;
-  for (int p = 0; p < 3; ++p) {
-    if (printerPortStatus(p) & SELECTED) {
-      port = p;
-      break;
-    }
-  }
-  return (printerPortStatus(port) & NOT_BUSY) != 0;
 }
 
 bool currentIndexEmpty() {

@@ -2,6 +2,7 @@
 // and makes the start-up folder current again.
 #include "shell/quit.h"
 
+#include "core/index_store.h"
 #include "platform/app.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -11,7 +12,6 @@
 #include "platform/window.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
-#include "store/index_store.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // menu, clock, panels, main loop.
 #include "shell/startup.h"
 
+#include "core/index_store.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -13,8 +14,8 @@
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
 #include "shell/quit.h"
+#include "store/guarded.h"
 #include "store/idx_reader.h"
-#include "store/index_store.h"
 
 namespace {
 

@@ -1,22 +1,30 @@
-// Turning a failed system call into the FileError the error box reports.
+// The guarded frame every file operation runs in, and the error box that
+// reports a failure inside it.
 #include "store/guarded.h"
 
-#include <cerrno>
-#include <cstring>
+#include <new>
 
-FileError fileErrorFromErrno(int number, const std::string& what, const std::string& path) {
-  const int saved = errno;
-  // The box shows one line: control bytes in a file name must not break it.
-  std::string shownPath = path;
-  for (char& c : shownPath) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
+#include "core/file_error.h"
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+
+void runGuarded(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const FileError& e) {
+    reportFileError(e.number, e.description);
+  } catch (const std::bad_alloc&) {
+    reportFileError(ERROR_NO_MEMORY, "Not enough memory for this operation");
   }
-  std::string description = what;
-  if (!shownPath.empty()) description += " " + shownPath;
-  if (saved != 0) {
-    description += ": ";
-    description += std::strerror(saved);
-  }
-  return FileError{number, description};
+}
+
+void reportFileError(int number, const std::string& description) {
+  refreshPanels();
+  SetCursor(CursorShape::Arrow);
+  playCue2();
+  BWCCMessageBox(app.mainWindow, "Error #" + std::to_string(number) + "/" + description,
+                 app.title + " - " + app.commandName, BOX_INFO);
+  app.workDirectory = app.dialogFolder;
 }

@@ -4,14 +4,14 @@
 
 #include <new>
 
+#include "core/file_error.h"
+#include "core/idx_format.h"
+#include "core/index_store.h"
+#include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
-#include "store/guarded.h"
-#include "store/idx_format.h"
-#include "store/index_store.h"
-#include "utilities/dlgpack.h"
 
 namespace {
 
@@ -70,23 +70,4 @@ void readIndexFile() {
     refreshPanels();
     showMessage(shown + " contains " + std::to_string(n) + " items!", CLR_BLUE, 18);
   }
-}
-
-void runGuarded(void (*op)()) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    reportFileError(e.number, e.description);
-  } catch (const std::bad_alloc&) {
-    reportFileError(ERROR_NO_MEMORY, "Not enough memory for this operation");
-  }
-}
-
-void reportFileError(int number, const std::string& description) {
-  refreshPanels();
-  SetCursor(CursorShape::Arrow);
-  playCue2();
-  BWCCMessageBox(app.mainWindow, "Error #" + std::to_string(number) + "/" + description,
-                 app.title + " - " + app.commandName, BOX_INFO);
-  app.workDirectory = app.dialogFolder;
 }

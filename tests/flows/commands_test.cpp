@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/index_store.h"
 #include "harness.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 #include "shell/app_state.h"
-#include "store/index_store.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/index_store.h"
 #include "harness.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 #include "shell/app_state.h"
-#include "store/index_store.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

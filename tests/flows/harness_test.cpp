@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <chrono>
 
+#include "core/index_store.h"
 #include "platform/internal.h"
 #include "platform/types.h"
-#include "store/index_store.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

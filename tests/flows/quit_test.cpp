@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "core/index_store.h"
 #include "harness.h"
 #include "platform/types.h"
 #include "shell/app_state.h"
-#include "store/index_store.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "core/index_store.h"
 #include "harness.h"
 #include "platform/types.h"
-#include "store/index_store.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

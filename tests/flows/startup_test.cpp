@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
+#include "core/index_store.h"
 #include "harness.h"
 #include "platform/menu.h"
 #include "platform/types.h"
 #include "platform/window.h"
 #include "shell/app_state.h"
-#include "store/index_store.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

@@ -1,5 +1,5 @@
 // The dialog library's progress meter and number check on real widgets.
-#include "utilities/dlgpack.h"
+#include "dlgpack/dlgpack.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgpack/chk_valu.h"
+#include "core/number_rule.h"
 #include "platform/testing.h"
 
 namespace {

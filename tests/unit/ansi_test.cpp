@@ -1,6 +1,6 @@
 // Entry bytes to UTF-8 and back: every byte survives, and text the code page
 // cannot hold is refused rather than replaced.
-#include "platform/ansi.h"
+#include "core/ansi.h"
 
 #include <gtest/gtest.h>
 

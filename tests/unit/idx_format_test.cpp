@@ -1,5 +1,5 @@
 // The IDX reading rules on files made in a temporary folder.
-#include "store/idx_format.h"
+#include "core/idx_format.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "store/guarded.h"
-#include "store/index_store.h"
+#include "core/file_error.h"
+#include "core/index_store.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // The store's capacity, entry layout, slot handling and shown file names.
-#include "store/index_store.h"
+#include "core/index_store.h"
 
 #include <gtest/gtest.h>
 

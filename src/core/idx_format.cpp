@@ -1,6 +1,6 @@
 // Reading an IDX file's lines by the format's rules, through a fixed buffer,
 // so that no line is ever held whole whatever the file holds.
-#include "store/idx_format.h"
+#include "core/idx_format.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "store/guarded.h"
-#include "store/index_store.h"
+#include "core/file_error.h"
+#include "core/index_store.h"
 
 namespace {
 

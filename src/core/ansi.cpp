@@ -1,6 +1,6 @@
 // Windows-1252 <-> Unicode with a table that covers all 256 bytes, so entry
 // bytes shown in a field and stored back come out unchanged.
-#include "platform/ansi.h"
+#include "core/ansi.h"
 
 #include <array>
 #include <cstddef>

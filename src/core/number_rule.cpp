@@ -1,9 +1,9 @@
 // The number rule behind CHK_VALU, in plain C++ so that it builds and is
 // checked without the dialog library's display code.
+#include "core/number_rule.h"
+
 #include <cstddef>
 #include <optional>
-
-#include "dlgpack/chk_valu.h"
 
 namespace {
 

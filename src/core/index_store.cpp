@@ -1,6 +1,6 @@
 // The single store of both indexes and the few operations every command
 // shares on it.
-#include "store/index_store.h"
+#include "core/index_store.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/resets.h"
+
 IndexStore store;
 
 namespace {
@@ -23,6 +25,8 @@ void overwrite(IndexEntry& entry, std::size_t start, std::string_view text) {
   const std::size_t room = entry.size() - start;
   entry.replace(start, std::min(text.size(), room), text.substr(0, room));
 }
+
+const bool storeResetRegistered = registerReset([] { store = IndexStore{}; });
 
 }  // namespace
 
@@ -142,3 +146,11 @@ std::string upperShown(std::string_view utf8) {
 }
 
 std::string shownFileName(std::string_view path) { return upperShown(bareFileName(path)); }
+
+const KindWords& kindWords(IndexKind kind) {
+  static constexpr KindWords WEB{"WEB", "Web", "WEB sites", " [Web Sites]"};
+  static constexpr KindWords EMAIL{"E-MAIL", "E-Mail", "E-MAIL Addresses", " [E-Mail Addresses]"};
+  return kind == IndexKind::Web ? WEB : EMAIL;
+}
+
+const KindWords& currentKindWords() { return kindWords(store.currentKind); }

@@ -32,6 +32,17 @@ struct IndexStore {
 
 extern IndexStore store;
 
+// The words texts use for a kind, in the forms the program shows them.
+struct KindWords {
+  std::string_view capitals;   // "WEB" / "E-MAIL"
+  std::string_view word;       // "Web" / "E-Mail"
+  std::string_view plural;     // "WEB sites" / "E-MAIL Addresses"
+  std::string_view bracketed;  // " [Web Sites]" / " [E-Mail Addresses]"
+};
+const KindWords& kindWords(IndexKind kind);
+// The words of store.currentKind.
+const KindWords& currentKindWords();
+
 // Capacity from the free memory in bytes (signed 32-bit, as measured).
 std::int32_t capacityFor(std::int32_t freeBytes);
 // Resets the store and sizes it for freeBytes of free memory.

@@ -57,7 +57,7 @@ std::optional<std::int64_t> memAvailable() {
 
 std::string absolutePath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
-  std::string here = currentDirectory();
+  std::string here = platform::currentDirectory();
   if (here.empty()) return path;
   return here == "/" ? "/" + path : here + "/" + path;
 }
@@ -88,6 +88,8 @@ std::int32_t GetFreeSpace(unsigned /*flags*/) {
   if (pages < 0 || pageSize < 0) return 0;
   return toInt32(static_cast<std::int64_t>(pages) * pageSize);
 }
+
+namespace platform {
 
 bool mouseReset() {
   if (auto mouse = platform::seams().mouse) return *mouse;
@@ -224,3 +226,5 @@ LocalTime localNow() {
   return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
                    parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
+
+}  // namespace platform

@@ -11,6 +11,9 @@
 std::uint32_t GetVersion();
 // Available memory in bytes, capped to what a signed 32-bit count holds.
 std::int32_t GetFreeSpace(unsigned flags);
+// The layer's own services, apart from the old API's names.
+namespace platform {
+
 // Mouse driver reset: true when a pointing device is present.
 bool mouseReset();
 // Printer status byte of port 0..3: bit 4 selected, bit 7 not busy.
@@ -36,3 +39,5 @@ struct LocalTime {
   int hour, minute, second;
 };
 LocalTime localNow();
+
+}  // namespace platform

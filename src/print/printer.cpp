@@ -7,10 +7,10 @@ bool printerReady() {
   constexpr int SELECTED = 0x10, NOT_BUSY = 0x80;
   int port = 3;
   for (int p = 0; p < 3; ++p) {
-    if (printerPortStatus(p) & SELECTED) {
+    if (platform::printerPortStatus(p) & SELECTED) {
       port = p;
       break;
     }
   }
-  return (printerPortStatus(port) & NOT_BUSY) != 0;
+  return (platform::printerPortStatus(port) & NOT_BUSY) != 0;
 }

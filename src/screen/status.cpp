@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "core/resets.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/sound.h"
@@ -27,6 +28,7 @@ struct ClockShown {
 } clockShown;
 
 void forgetClock() { clockShown = ClockShown{}; }
+const bool clockResetRegistered = registerReset(forgetClock);
 
 // Draws a text into a panel rectangle; false when the rectangle is off the
 // window and nothing was drawn.
@@ -48,7 +50,7 @@ void drawMessage(std::string_view text, COLORREF color, const std::string& ticks
 }
 
 std::string timeText() {
-  const LocalTime now = localNow();
+  const platform::LocalTime now = platform::localNow();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   return buf;
@@ -135,13 +137,11 @@ void playWaveResource(std::string_view name) {
 
 void reportNoData() {
   playCue2();
-  const char* kind = store.currentKind == IndexKind::Web ? "WEB" : "E-MAIL";
-  showMessage(app.commandName + " - No " + kind + " data in Memory!", CLR_RED, 54);
+  const std::string_view kind = currentKindWords().capitals;
+  showMessage(app.commandName + " - No " + std::string(kind) + " data in Memory!", CLR_RED, 54);
 }
 
 void clickControl(HWND window, int controlId) {
   if (HWND control = GetDlgItem(window, controlId)) SendMessage(control, WM_LBUTTONDOWN, 0, 0);
   waitTicks(6);
 }
-
-std::string_view kindWord() { return store.currentKind == IndexKind::Web ? "Web" : "E-Mail"; }

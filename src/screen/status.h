@@ -21,6 +21,3 @@ void playWaveResource(std::string_view name);
 void reportNoData();
 // Shows a dialog button pressed for a moment.
 void clickControl(HWND window, int controlId);
-
-// "Web" or "E-Mail": the kind word of texts.
-std::string_view kindWord();

@@ -31,7 +31,7 @@ void cmdSize() {
   if (currentIndexEmpty()) return;
   playCue1();
   const std::int32_t n = countOf(store.currentKind);
-  showMessage(std::string(kindWord()) + " Files in memory: " + std::to_string(n) +
+  showMessage(std::string(currentKindWords().word) + " Files in memory: " + std::to_string(n) +
                   "  Room left: " + std::to_string(store.maxEntries - n),
               CLR_BLUE, 54);
 }
@@ -81,7 +81,8 @@ void cmdToggleKind() {
 
 void cmdInput() {
   app.commandName = "INPUT";
-  const std::string caption = app.title + " - " + app.commandName + " " + std::string(kindWord());
+  const std::string caption =
+      app.title + " - " + app.commandName + " " + std::string(currentKindWords().word);
   if (countOf(store.currentKind) == 0) {
     playCue1();
     const char* question = store.currentKind == IndexKind::Web

@@ -32,7 +32,7 @@ void releaseAndEnd() {
   DestroyIcon(app.appIcon);
   DestroyWindow(app.mainWindow);
   app.mainWindow = nullptr;
-  setCurrentDirectory(app.startDirectory);
+  platform::setCurrentDirectory(app.startDirectory);
   endProgram();
 }
 
@@ -67,7 +67,7 @@ void showHelp(bool contents) {
     WinHelp(app.mainWindow, "", HELP_HELPONHELP, 0);
     return;
   }
-  if (fileExists(HELP_FILE)) {
+  if (platform::fileExists(HELP_FILE)) {
     WinHelp(app.mainWindow, HELP_FILE, HELP_INDEX, 0);
   } else {
     playCue2();

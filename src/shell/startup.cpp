@@ -3,6 +3,7 @@
 #include "shell/startup.h"
 
 #include "core/index_store.h"
+#include "core/resets.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -24,15 +25,17 @@ constexpr UINT CLOCK_PERIOD_MS = 10;
 // Reads one of the start folder's index files when it is there.
 void readStartupFile(const std::string& fileName, double& fileSize) {
   store.currentFileName = fileName;
-  if (!fileExists(fileName)) return;
+  if (!platform::fileExists(fileName)) return;
   runGuarded(readIndexFile);
   fileSize = store.lastFileSize;
 }
 
+const bool appResetRegistered = registerReset([] { app = AppState{}; });
+
 }  // namespace
 
 void linkdexMain() {
-  app = AppState{};
+  resetAllState();
   SetCursor(CursorShape::Arrow);
   app.title = "LinkDex v3.3";
   checkEnvironment();
@@ -75,7 +78,7 @@ void checkEnvironment() {
   }
 }
 
-bool mousePresent() { return mouseReset(); }
+bool mousePresent() { return platform::mouseReset(); }
 
 void initProgramState() {
   app.bubbleHelp = true;
@@ -87,11 +90,11 @@ void initProgramState() {
   app.meterHeight = 24;
   app.meterLeft = static_cast<std::int16_t>((app.windowWidth - app.meterWidth) / 2);
 
-  const std::string current = currentDirectory();
+  const std::string current = platform::currentDirectory();
   app.startDirectory = folderText(current);
   app.workDirectory = app.startDirectory;
-  app.startDrive = volumeOf(current);
-  app.dateText = dateTextFor(localNow());
+  app.startDrive = platform::volumeOf(current);
+  app.dateText = dateTextFor(platform::localNow());
 
   loadFonts();
   loadBitmaps();
@@ -112,7 +115,7 @@ void loadBitmaps() {
   }
 }
 
-std::string dateTextFor(const LocalTime& date) {
+std::string dateTextFor(const platform::LocalTime& date) {
   static constexpr std::string_view DAYS = "SunMonTueWedThuFriSat";
   static constexpr std::string_view MONTHS = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const int year = ((date.year % 100) + 100) % 100;
@@ -126,6 +129,6 @@ std::string dateTextFor(const LocalTime& date) {
 }
 
 std::string folderText(const std::string& current) {
-  if (!current.empty() && current.back() == PATH_SEPARATOR) return current;
-  return current + PATH_SEPARATOR;
+  if (!current.empty() && current.back() == platform::PATH_SEPARATOR) return current;
+  return current + platform::PATH_SEPARATOR;
 }

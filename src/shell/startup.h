@@ -16,6 +16,6 @@ void loadFonts();
 void loadBitmaps();
 
 // "Wed, Mar 4/98" for Wednesday 4 March 1998.
-std::string dateTextFor(const LocalTime& date);
+std::string dateTextFor(const platform::LocalTime& date);
 // The folder text for a current directory: ends with the separator.
 std::string folderText(const std::string& currentDirectory);

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/resets.h"
 #include "platform/app.h"
 #include "platform/internal.h"
 #include "platform/types.h"
@@ -127,6 +128,7 @@ Story::Story() {
 
   platform::resetSeams();
   platform::clearTrace();
+  resetAllState();
   auto& s = platform::seams();
   s.instantClock = true;
   s.silent = true;
@@ -138,7 +140,7 @@ Story::Story() {
   s.version = (95u << 8) | 3u;
   s.mouse = true;
   s.printerPorts = std::array<int, 4>{0, 0, 0, 0};
-  s.now = LocalTime{1998, 3, 4, 3, 13, 5, 9};
+  s.now = platform::LocalTime{1998, 3, 4, 3, 13, 5, 9};
 }
 
 Story::~Story() {

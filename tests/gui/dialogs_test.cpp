@@ -267,12 +267,12 @@ class TerminalTest : public BoxTest {
     QDir(folder.path()).mkdir("bin");
     qputenv("PATH", folder.filePath("bin").toUtf8());
     qunsetenv("TERMINAL");
-    startDir = currentDirectory();
+    startDir = platform::currentDirectory();
   }
   void TearDown() override {
     qputenv("PATH", oldPath);
     if (hadTerminal) qputenv("TERMINAL", oldTerminal);
-    setCurrentDirectory(startDir);
+    platform::setCurrentDirectory(startDir);
     BoxTest::TearDown();
   }
   // A stand-in terminal that notes the folder it was started in.
@@ -295,7 +295,7 @@ class TerminalTest : public BoxTest {
 TEST_F(TerminalTest, PromptStartsTheTerminalInTheCurrentFolder) {
   makeTerminal("xterm");
   QDir(folder.path()).mkdir("work");
-  ASSERT_TRUE(setCurrentDirectory(folder.filePath("work").toStdString()));
+  ASSERT_TRUE(platform::setCurrentDirectory(folder.filePath("work").toStdString()));
   EXPECT_EQ(WinExec("command.com ", SW_SHOWNORMAL), 33);
   const QString marker = folder.filePath("started");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));

@@ -60,44 +60,44 @@ TEST_F(SystemTest, FileExistsCountsVisibleRegularFilesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(fileExists(c.path), c.exists);
+    EXPECT_EQ(platform::fileExists(c.path), c.exists);
   }
 }
 
 TEST_F(SystemTest, RenameNeverReplacesAnExistingFile) {
   write("web.idx", "new");
   write("web.bak", "old");
-  EXPECT_FALSE(renameFile(at("web.idx"), at("web.bak")));
+  EXPECT_FALSE(platform::renameFile(at("web.idx"), at("web.bak")));
   EXPECT_EQ(read("web.idx"), "new");
   EXPECT_EQ(read("web.bak"), "old");
 
-  EXPECT_TRUE(deleteFile(at("web.bak")));
-  EXPECT_TRUE(renameFile(at("web.idx"), at("web.bak")));
+  EXPECT_TRUE(platform::deleteFile(at("web.bak")));
+  EXPECT_TRUE(platform::renameFile(at("web.idx"), at("web.bak")));
   EXPECT_EQ(read("web.bak"), "new");
-  EXPECT_FALSE(fileExists(at("web.idx")));
-  EXPECT_FALSE(deleteFile(at("web.idx")));
+  EXPECT_FALSE(platform::fileExists(at("web.idx")));
+  EXPECT_FALSE(platform::deleteFile(at("web.idx")));
   ::mkdir(at("folder").c_str(), 0755);
-  EXPECT_FALSE(deleteFile(at("folder")));
+  EXPECT_FALSE(platform::deleteFile(at("folder")));
 }
 
 TEST_F(SystemTest, CurrentDirectoryRoundTrip) {
-  const std::string before = currentDirectory();
-  ASSERT_TRUE(setCurrentDirectory(root));
-  const std::string here = currentDirectory();
+  const std::string before = platform::currentDirectory();
+  ASSERT_TRUE(platform::setCurrentDirectory(root));
+  const std::string here = platform::currentDirectory();
   EXPECT_EQ(here, QDir(folder.path()).canonicalPath().toStdString());
-  EXPECT_NE(here.back(), PATH_SEPARATOR);
-  EXPECT_FALSE(setCurrentDirectory(at("missing")));
-  EXPECT_EQ(currentDirectory(), here);
-  ASSERT_TRUE(setCurrentDirectory("/"));
-  EXPECT_EQ(currentDirectory(), "/");
-  setCurrentDirectory(before);
+  EXPECT_NE(here.back(), platform::PATH_SEPARATOR);
+  EXPECT_FALSE(platform::setCurrentDirectory(at("missing")));
+  EXPECT_EQ(platform::currentDirectory(), here);
+  ASSERT_TRUE(platform::setCurrentDirectory("/"));
+  EXPECT_EQ(platform::currentDirectory(), "/");
+  platform::setCurrentDirectory(before);
 }
 
 TEST_F(SystemTest, VolumeIsTheMountPointOfThePath) {
   write("web.idx", "x");
   for (const std::string& path : {at("web.idx"), at("not/yet/made.idx"), root}) {
     SCOPED_TRACE(path);
-    const std::string volume = volumeOf(path);
+    const std::string volume = platform::volumeOf(path);
     ASSERT_FALSE(volume.empty());
     struct stat mine {
     }, mount{}, above{};
@@ -114,9 +114,9 @@ TEST_F(SystemTest, VolumeIsTheMountPointOfThePath) {
 }
 
 TEST_F(SystemTest, FreeSpaceMeasuredOrFromTheSeam) {
-  EXPECT_GE(freeBytes(root), 0);
-  EXPECT_EQ(freeBytes(at("not/yet/made.idx")), freeBytes(root));
-  EXPECT_EQ(freeBytes(std::string("/tmp\0x", 6)), -1);
+  EXPECT_GE(platform::freeBytes(root), 0);
+  EXPECT_EQ(platform::freeBytes(at("not/yet/made.idx")), platform::freeBytes(root));
+  EXPECT_EQ(platform::freeBytes(std::string("/tmp\0x", 6)), -1);
   EXPECT_GT(GetFreeSpace(0), 0);
 
   struct Case {
@@ -130,24 +130,25 @@ TEST_F(SystemTest, FreeSpaceMeasuredOrFromTheSeam) {
     EXPECT_EQ(GetFreeSpace(0), c.reported) << c.seam;
   }
   platform::seams().freeDiskBytes = 99;
-  EXPECT_EQ(freeBytes(root), 99);
+  EXPECT_EQ(platform::freeBytes(root), 99);
 }
 
 TEST_F(SystemTest, VersionAndPrinterPorts) {
   const std::uint32_t version = GetVersion();
   EXPECT_EQ(version & 0xff, 3u);
   EXPECT_EQ((version >> 8) & 0xff, 95u);
-  for (int port : {1, 2, 3, -1, 4}) EXPECT_EQ(printerPortStatus(port), 0) << port;
+  for (int port : {1, 2, 3, -1, 4}) EXPECT_EQ(platform::printerPortStatus(port), 0) << port;
   platform::seams().printerPorts = std::array<int, 4>{0x08, 0x90, 0, 0};
-  EXPECT_EQ(printerPortStatus(1), 0x90);
-  EXPECT_EQ(printerPortStatus(4), 0);
+  EXPECT_EQ(platform::printerPortStatus(1), 0x90);
+  EXPECT_EQ(platform::printerPortStatus(4), 0);
 }
 
 TEST(Clipboard, TextRoundTripsAsUtf8) {
-  ASSERT_TRUE(setClipboardText("Caf\xc3\xa9 & http://example.org/"));
-  EXPECT_EQ(clipboardText(), std::optional<std::string>("Caf\xc3\xa9 & http://example.org/"));
-  ASSERT_TRUE(setClipboardText(""));
-  EXPECT_EQ(clipboardText(), std::nullopt);
+  ASSERT_TRUE(platform::setClipboardText("Caf\xc3\xa9 & http://example.org/"));
+  EXPECT_EQ(platform::clipboardText(),
+            std::optional<std::string>("Caf\xc3\xa9 & http://example.org/"));
+  ASSERT_TRUE(platform::setClipboardText(""));
+  EXPECT_EQ(platform::clipboardText(), std::nullopt);
 }
 
 }  // namespace

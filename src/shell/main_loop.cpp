@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/index_store.h"
+#include "entries/clipboard.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/system.h"
@@ -52,7 +53,7 @@ const std::array<CommandRow, 23> COMMANDS{{
     {"Find", {240, 241, 242}, "Ff"sv, 909, cmdFind},
     {"Sort", {210, 211}, "Ss"sv, 910, cmdSort},
     {"To Clipboard", {13}, ""sv, 914, nullptr},
-    {"From Clipboard", {14}, ""sv, 915, nullptr},
+    {"From Clipboard", {14}, ""sv, 915, takeTextFromClipboard},
     {"Utilities", {20, 21, 22, 23, 24, 25}, "U"sv, 911, cmdUtilities},
     {"Contents", {30}, "Cc"sv, 916, helpContents},
     {"Help on Help", {31}, "Hh"sv, 0, helpOnHelp},

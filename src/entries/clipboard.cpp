@@ -1,0 +1,43 @@
+// To Clipboard and From Clipboard.
+#include "entries/clipboard.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "core/ansi.h"
+#include "core/index_store.h"
+#include "entries/entry_dialog.h"
+#include "platform/system.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+
+void takeTextFromClipboard() {
+  pendingAddress.clear();
+  std::optional<std::string> text = platform::clipboardText();
+  if (text) text->resize(std::min(text->size(), text->find('\0')));
+  if (!text || text->empty()) {
+    playCue2();
+    showMessage("ClipBoard does NOT hold anything!", CLR_RED, 35);
+    return;
+  }
+  // An index keeps Windows-1252 bytes: a text it cannot hold is refused
+  // whole rather than changed.
+  const std::optional<std::string> bytes = utf8ToAnsi(*text);
+  if (!bytes) {
+    playCue2();
+    showMessage("ClipBoard text holds characters an index cannot keep!", CLR_RED, 35);
+    return;
+  }
+  pendingAddress = *bytes;
+  const std::size_t scheme = pendingAddress.find("://");
+  if (scheme != std::string::npos) {
+    playCue1();
+    showMessage("Retreived " + upperShown(ansiToUtf8(pendingAddress.substr(0, scheme))) +
+                    " from ClipBoard!",
+                CLR_RED, 35);
+  } else {
+    playCue2();
+    showMessage("Incorrect format!!!", CLR_RED, 35);
+  }
+}

@@ -1,0 +1,71 @@
+// From Clipboard: the text waits in pendingAddress, and its scheme decides
+// the message and the cue.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "entries/entry_dialog.h"
+#include "harness.h"
+#include "platform/system.h"
+
+using namespace flow;
+using ::testing::ElementsAre;
+
+TEST(FromClipboard, TheSchemeDecidesMessageAndCue) {
+  const struct {
+    std::string text;
+    std::string message;
+    std::string cue;
+    std::string pending;
+  } cases[] = {
+      {"ftp://ftp.example.org/pub", "Retreived FTP from ClipBoard! (red, 35)", "1",
+       "ftp://ftp.example.org/pub"},
+      {"://nothing", "Retreived  from ClipBoard! (red, 35)", "1", "://nothing"},
+      {"h\xc3\xa9://x", "Retreived H\xc3\x89 from ClipBoard! (red, 35)", "1", "h\xe9://x"},
+      {"smith@example.org", "Incorrect format!!! (red, 35)", "2", "smith@example.org"},
+      {"  http://a b\r\nline two  ", "Retreived   HTTP from ClipBoard! (red, 35)", "1",
+       "  http://a b\r\nline two  "},
+      {"\xe2\x82\xac://euro", "Retreived \xe2\x82\xac from ClipBoard! (red, 35)", "1",
+       "\x80://euro"},
+  };
+  for (const auto& c : cases) {
+    Story story;
+    story.closeAbout().check([&] { platform::setClipboardText(c.text); }).menu(14).check([&] {
+      EXPECT_EQ(pendingAddress, c.pending) << c.text;
+    });
+    story.run();
+    EXPECT_THAT(story.messages(), ElementsAre(c.message)) << c.text;
+    EXPECT_EQ(story.cues(), "1" + c.cue) << c.text;
+  }
+}
+
+TEST(FromClipboard, AnEmptyClipboardClearsAWaitingText) {
+  Story story;
+  story.closeAbout()
+      .check([] { platform::setClipboardText("http://first.example/"); })
+      .press(14)  // Ctrl+N
+      .check([] { platform::setClipboardText("mailto://second"); })
+      .press(14)
+      .check([] { EXPECT_EQ(pendingAddress, "mailto://second"); })
+      .check([] { platform::setClipboardText(""); })
+      .menu(14)
+      .check([] { EXPECT_EQ(pendingAddress, ""); });
+  story.run();
+  EXPECT_THAT(story.messages(), ElementsAre("Retreived HTTP from ClipBoard! (red, 35)",
+                                            "Retreived MAILTO from ClipBoard! (red, 35)",
+                                            "ClipBoard does NOT hold anything! (red, 35)"));
+  EXPECT_EQ(story.cues(), "1112");
+}
+
+TEST(FromClipboard, ATextAnIndexCannotHoldIsRefusedWhole) {
+  Story story;
+  story.closeAbout()
+      .check([] { platform::setClipboardText("http://\xe4\xb8\xad.example/"); })
+      .menu(14)
+      .check([] { EXPECT_EQ(pendingAddress, ""); });
+  story.run();
+  EXPECT_THAT(story.messages(),
+              ElementsAre("ClipBoard text holds characters an index cannot keep! (red, 35)"));
+  EXPECT_EQ(story.cues(), "12");
+}

@@ -1,0 +1,64 @@
+# Shared by the end-to-end scenarios: a private Xvfb display, the program
+# started in a fresh folder with its trace, and waits on that trace.
+# Source it with: . lib.sh LINKDEX_BINARY EXAMPLES_FOLDER ARTIFACT_FOLDER
+set -euo pipefail
+binary=$(realpath "$1") examples=$(realpath "$2") artifacts=$3
+mkdir -p "$artifacts"
+work=$(mktemp -d /tmp/linkdex-e2e-XXXXXX)
+trace=$work/trace.txt
+xvfb_pid='' app_pid=''
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "e2e: $*" >&2
+  [ -f "$trace" ] && sed 's/^/  trace: /' "$trace" >&2
+  exit 1
+}
+
+# Waits until the trace holds a line matching the pattern.
+wait_for() {
+  for _ in $(seq 1 200); do
+    grep -q -- "$1" "$trace" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "never saw: $1"
+}
+
+# A free display of our own.
+display=''
+for n in $(seq 90 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+export DISPLAY=$display
+
+# Starts the program in the work folder, answers its About box and waits
+# until the main window has the focus.
+start_program() {
+  cd "$work"
+  LINKDEX_TRACE=$trace "$binary" >"$work/out.txt" 2>&1 &
+  app_pid=$!
+  xdotool search --sync --onlyvisible --name '^LinkDex v3.3 \[a WWW collection\]$' >/dev/null
+  xdotool key Return
+  wait_for "$1"
+  xdotool search --sync --onlyvisible --name '^LinkDex v3.3$' windowfocus --sync >/dev/null 2>&1 || true
+  sleep 0.3
+}
+
+# Ends the program with the right button and checks its exit code.
+quit_with_right_button() {
+  xdotool mousemove 500 300 click 3
+  for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  wait "$app_pid" && code=0 || code=$?
+  app_pid=''
+  [ "$code" -eq 0 ] || fail "exit code $code"
+  grep -q $'^exit\t0$' "$trace" || fail "no exit line"
+}

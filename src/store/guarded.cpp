@@ -26,5 +26,7 @@ void reportFileError(int number, const std::string& description) {
   playCue2();
   BWCCMessageBox(app.mainWindow, "Error #" + std::to_string(number) + "/" + description,
                  app.title + " - " + app.commandName, BOX_INFO);
-  app.workDirectory = app.dialogFolder;
+  // Later file selectors open where the last one was left, or in the start
+  // folder when none has run yet.
+  app.workDirectory = app.dialogFolder.empty() ? app.startDirectory : app.dialogFolder;
 }

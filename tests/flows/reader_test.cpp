@@ -8,6 +8,7 @@
 #include "core/index_store.h"
 #include "harness.h"
 #include "platform/types.h"
+#include "shell/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;
@@ -107,7 +108,11 @@ TEST(Reader, AFileThatCannotBeReadShowsTheErrorBox) {
   Story story;
   // Exists as a file of size 0, yet every read of it fails.
   std::filesystem::create_symlink("/proc/self/mem", story.path("web.idx"));
-  story.closeAbout().answer(IDOK);
+  story.closeAbout().answer(IDOK).check([] {
+    // No file selector has run yet: the next one opens in the start folder.
+    EXPECT_EQ(app.workDirectory, app.startDirectory);
+    EXPECT_FALSE(app.workDirectory.empty());
+  });
   story.run();
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], ::testing::StartsWith("LinkDex v3.3 -  | Error #-"));

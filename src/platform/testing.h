@@ -39,7 +39,10 @@ struct TraceEvent {
   std::vector<std::string> fields;
   std::string line() const;  // kind and fields, tab separated, escaped
 };
+// Written to the LINKDEX_TRACE file when it is set, and kept in memory only
+// while a test asked for it, so a long run does not grow a list.
 void trace(std::string kind, std::vector<std::string> fields);
+void keepTraceEvents(bool keep);
 const std::vector<TraceEvent>& traceEvents();
 void clearTrace();
 std::string colorName(std::uint32_t color);  // "#rrggbb"

@@ -126,6 +126,7 @@ Story::Story() {
   fs::current_path(folder_);
 
   platform::resetSeams();
+  platform::keepTraceEvents(true);
   platform::clearTrace();
   auto& s = platform::seams();
   s.instantClock = true;

@@ -92,6 +92,8 @@ const char* answerName(int id) {
       return "IDOK";
     case IDCANCEL:
       return "IDCANCEL";
+    case IDABORT:
+      return "IDABORT";
     case IDYES:
       return "IDYES";
     case IDNO:

@@ -46,8 +46,8 @@ void keepTraceEvents(bool keep);
 const std::vector<TraceEvent>& traceEvents();
 void clearTrace();
 std::string colorName(std::uint32_t color);  // "#rrggbb"
-// "IDOK", "IDCANCEL", "IDYES", "IDNO", or "none": the answers as traced and
-// as the box buttons are named.
+// "IDOK", "IDCANCEL", "IDABORT", "IDYES", "IDNO", or "none": the answers as
+// traced and as the box buttons are named.
 const char* answerName(int id);
 
 // Someone who acts whenever the program waits for input with an empty queue.

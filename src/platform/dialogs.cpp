@@ -10,23 +10,25 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <string>
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/names.h"
 #include "platform/testing.h"
 
 namespace {
 
+using platform::detail::Glyph;
+using platform::detail::GLYPH_SIZE;
 using platform::detail::qs;
 using platform::detail::u8;
+namespace names = platform::names;
 
 const QColor FACE_GREY(192, 192, 192);
 constexpr int ICON_SIZE = 32;
-constexpr int GLYPH_SIZE = 18;
 
 void paintOldFace(QWidget* widget) {
   QPalette palette = widget->palette();
@@ -96,33 +98,7 @@ QPixmap boxIcon(UINT icon) {
   return pixmap;
 }
 
-enum class Glyph { Check, NoEntry, Cross };
-
-// The pictures the old bitmap buttons carried next to their texts.
-QIcon buttonGlyph(Glyph glyph) {
-  QPixmap pixmap(GLYPH_SIZE, GLYPH_SIZE);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  switch (glyph) {
-    case Glyph::Check:
-      p.setPen(QPen(QColor(0, 150, 0), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.drawPolyline(QPolygonF({QPointF(3, 9), QPointF(7.5, 14), QPointF(15, 3.5)}));
-      break;
-    case Glyph::NoEntry:
-      p.setPen(QPen(QColor(210, 0, 0), 2.5));
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
-      p.drawLine(QPointF(5, 13), QPointF(13, 5));
-      break;
-    case Glyph::Cross:
-      p.setPen(QPen(QColor(210, 0, 0), 3.5, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(4, 4), QPointF(14, 14));
-      p.drawLine(QPointF(14, 4), QPointF(4, 14));
-      break;
-  }
-  return QIcon(pixmap);
-}
+QIcon buttonGlyph(Glyph glyph) { return QIcon(platform::detail::glyphPixmap(glyph)); }
 
 struct ButtonLook {
   int answer;
@@ -265,10 +241,10 @@ int BWCCMessageBox(HWND owner, std::string_view text, std::string_view caption, 
 
   const QString shown = platform::detail::withoutAccessMarks(qs(text));
   OldBox box(platform::detail::ownerWidget(owner), escapeAnswer);
-  box.setObjectName("BWCCMessageBox");
+  box.setObjectName(names::MESSAGE_BOX);
   box.setWindowTitle(qs(caption));
-  box.setProperty("caption", qs(caption));
-  box.setProperty("text", shown);
+  box.setProperty(names::CAPTION, qs(caption));
+  box.setProperty(names::TEXT, shown);
   box.setProperty("style", style);
 
   auto* top = new QHBoxLayout;
@@ -304,13 +280,14 @@ int BWCCMessageBox(HWND owner, std::string_view text, std::string_view caption, 
   layout->addLayout(row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  const QPointer<OldBox> guard(&box);
+  const std::string ownerName = owner != nullptr ? "main" : "none";
+  platform::trace("shown", {"box", std::string(caption), u8(shown), styleName(style), ownerName});
   int answer = box.exec();
   if (answer != IDOK && answer != IDCANCEL && answer != IDYES && answer != IDNO) {
     answer = escapeAnswer != 0 ? escapeAnswer : IDCANCEL;
   }
-  platform::trace("box", {std::string(caption), u8(shown), styleName(style),
-                          owner != nullptr ? "main" : "none", platform::answerName(answer)});
+  platform::trace("box", {std::string(caption), u8(shown), styleName(style), ownerName,
+                          platform::answerName(answer)});
   platform::detail::checkAbort();
   return answer;
 }
@@ -323,7 +300,7 @@ void ShellAbout(HWND owner, std::string_view appText, std::string_view otherText
       hash == std::string_view::npos ? appText : appText.substr(hash + 1);
 
   OldBox box(platform::detail::ownerWidget(owner), IDOK);
-  box.setObjectName("ShellAbout");
+  box.setObjectName(names::ABOUT_BOX);
   box.setWindowTitle(qs(titleBar));
 
   QPixmap picture;
@@ -366,8 +343,41 @@ void ShellAbout(HWND owner, std::string_view appText, std::string_view otherText
   layout->setSizeConstraint(QLayout::SetFixedSize);
   ok->setFocus();
 
+  std::vector<std::string> fields{std::string(titleBar), std::string(firstLine),
+                                  std::string(otherText), owner != nullptr ? "main" : "none"};
+  std::vector<std::string> shownFields{"about"};
+  shownFields.insert(shownFields.end(), fields.begin(), fields.end());
+  platform::trace("shown", std::move(shownFields));
   box.exec();
-  platform::trace("about", {std::string(titleBar), std::string(firstLine), std::string(otherText),
-                            owner != nullptr ? "main" : "none"});
+  platform::trace("about", std::move(fields));
   platform::detail::checkAbort();
 }
+
+namespace platform::detail {
+
+QPixmap glyphPixmap(Glyph glyph) {
+  QPixmap pixmap(GLYPH_SIZE, GLYPH_SIZE);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (glyph) {
+    case Glyph::Check:
+      p.setPen(QPen(QColor(0, 150, 0), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolyline(QPolygonF({QPointF(3, 9), QPointF(7.5, 14), QPointF(15, 3.5)}));
+      break;
+    case Glyph::NoEntry:
+      p.setPen(QPen(QColor(210, 0, 0), 2.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
+      p.drawLine(QPointF(5, 13), QPointF(13, 5));
+      break;
+    case Glyph::Cross:
+      p.setPen(QPen(QColor(210, 0, 0), 3.5, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(4, 4), QPointF(14, 14));
+      p.drawLine(QPointF(14, 4), QPointF(4, 14));
+      break;
+  }
+  return pixmap;
+}
+
+}  // namespace platform::detail

@@ -22,6 +22,10 @@ static int registerResources() {
 }
 static const int resourcesRegistered = registerResources();
 
+struct BrushRec {
+  COLORREF color;
+};
+
 struct DcRec {
   HWND window = nullptr;
   Pen pen;
@@ -169,10 +173,15 @@ HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view fa
     font.setStyleHint(QFont::SansSerif);
   }
   font.setWeight(weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
-  // A positive height is the character cell's: ascent plus descent.
-  int pixels = std::max(1, height);
-  font.setPixelSize(pixels);
-  while (pixels > 1 && QFontMetrics(font).height() > height) font.setPixelSize(--pixels);
+  if (height < 0) {
+    // The characters' height is the font's pixel size.
+    font.setPixelSize(-height);
+  } else {
+    // The cell's: ascent plus descent, the largest size that fits.
+    int pixels = std::max(1, height);
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > height) font.setPixelSize(--pixels);
+  }
   auto* rec = new FontRec;
   rec->font = font;
   rec->family = QFontInfo(font).family().toStdString();
@@ -205,6 +214,19 @@ void DeleteObject(HBITMAP bitmap) {
 int bitmapWidth(HBITMAP bitmap) { return bitmap ? bitmap->image.width() : 0; }
 int bitmapHeight(HBITMAP bitmap) { return bitmap ? bitmap->image.height() : 0; }
 
+namespace {
+BrushRec stockBrushes[] = {{RGB(255, 255, 255)},
+                           {RGB(192, 192, 192)},
+                           {RGB(128, 128, 128)},
+                           {RGB(64, 64, 64)},
+                           {RGB(0, 0, 0)}};
+}  // namespace
+
+HBRUSH GetStockObject(int brush) {
+  if (brush < WHITE_BRUSH || brush > BLACK_BRUSH) return nullptr;
+  return &stockBrushes[brush];
+}
+
 HICON LoadIcon(std::string_view resourceName) {
   const QString base = QStringLiteral(":/resources/") + qs(resourceName);
   QIcon icon;
@@ -236,6 +258,27 @@ void SetCursor(CursorShape shape) {
 CursorShape currentCursor() { return cursor; }
 
 namespace platform::detail {
+
+void forgetContext(HWND window) { contexts.erase(window); }
+
+COLORREF textColorOf(HDC dc) { return dc->textColor; }
+COLORREF bkColorOf(HDC dc) { return dc->bkColor; }
+void resetColors(HDC dc) {
+  const DcRec fresh;
+  dc->textColor = fresh.textColor;
+  dc->bkColor = fresh.bkColor;
+}
+
+bool brushColor(HBRUSH brush, COLORREF& color) {
+  for (const BrushRec& stock : stockBrushes) {
+    if (brush == &stock) {
+      color = stock.color;
+      return true;
+    }
+  }
+  return false;
+}
+
 void resetDrawing() {
   contexts.clear();
   for (FontRec* f : liveFonts) delete f;

@@ -31,6 +31,8 @@ void Rectangle(HDC dc, int left, int top, int right, int bottom);
 void DrawText(HDC dc, std::string_view utf8, RECT rect, UINT flags);
 COLORREF GetPixel(HDC dc, int x, int y);
 
+// A positive height is the character cell's (ascent plus descent), a
+// negative one the characters' own height (the cell less its leading).
 HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view face);
 void DeleteObject(HFONT font);
 std::string_view fontFamily(HFONT font);  // the face actually used
@@ -39,6 +41,10 @@ HBITMAP LoadBitmap(std::string_view resourceName);
 void DeleteObject(HBITMAP bitmap);
 int bitmapWidth(HBITMAP bitmap);
 int bitmapHeight(HBITMAP bitmap);
+
+// WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH; never
+// deleted. nullptr for any other number.
+HBRUSH GetStockObject(int brush);
 
 HICON LoadIcon(std::string_view resourceName);
 void DestroyIcon(HICON icon);

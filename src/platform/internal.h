@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -14,6 +15,8 @@
 
 struct WindowRec {
   QWidget* widget = nullptr;
+  HWND dialog = nullptr;  // the dialog a control belongs to; nullptr for a window
+  int id = 0;             // a control's id
 };
 struct IconRec {
   QIcon icon;
@@ -47,8 +50,43 @@ void checkAbort();
 // input stays queued. With the instant clock it returns at once.
 void waitMs(int ms);
 
-// Calls the program's hook; the layer's senders use it for sent messages.
-void callHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the program's hook and returns its answer; the layer's senders use
+// it for sent messages.
+LRESULT callHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The default handling of a message by a dialog's control; 0 for any other
+// window.
+LRESULT controlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The dialog from a control table that is up and was shown last, or nullptr.
+HWND activeDialog();
+// Records every dialog on screen that the trace has not shown yet.
+void traceShownDialogs();
+// Destroys a dialog from a control table; false when window is not one.
+bool destroyDialog(HWND window);
+// Starts watching the application's input: mouse buttons held, and the keys
+// and right button of dialogs. Safe to call more than once.
+void watchInput();
+// Presses and releases seen (button: Qt::MouseButton bits).
+void noteMouseButton(unsigned button, bool down);
+// Drops what the queue, the timers and the drawing keep for a window that
+// is going away.
+void forgetWindow(HWND window);
+void forgetContext(HWND window);
+
+// The colours a drawing context holds, and setting them back to the
+// defaults of a fresh one.
+COLORREF textColorOf(HDC dc);
+COLORREF bkColorOf(HDC dc);
+void resetColors(HDC dc);
+// A brush's colour; false for something that is no brush.
+bool brushColor(HBRUSH brush, COLORREF& color);
+
+// The pictures the old bitmap buttons carried: a check, a no-entry sign and
+// a cross, GLYPH_SIZE pixels square.
+enum class Glyph { Check, NoEntry, Cross };
+constexpr int GLYPH_SIZE = 18;
+QPixmap glyphPixmap(Glyph glyph);
 
 // Removes the layer's own "&" markers: "&&" becomes "&", "&x" becomes "x".
 QString withoutAccessMarks(const QString& text);
@@ -66,5 +104,6 @@ void resetWindows();
 void resetMessages();
 void resetDrawing();
 void resetMenus();
+void resetDialogs();
 
 }  // namespace platform::detail

@@ -16,6 +16,7 @@
 
 #include "platform/internal.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/testing.h"
 
 namespace {
@@ -78,10 +79,10 @@ void watchPopup(MenuRec* menu, QMenu* popup) {
   QObject::connect(popup, &QMenu::hovered, popup, [menu](QAction* action) {
     if (action->isSeparator()) return;
     if (QMenu* sub = action->menu()) {
-      reportHighlight(menu, sub->property("linkdexPopupId").toUInt());
+      reportHighlight(menu, sub->property(platform::names::POPUP_ID).toUInt());
       return;
     }
-    const QVariant id = action->property("linkdexId");
+    const QVariant id = action->property(platform::names::LINKDEX_ID);
     if (id.isValid()) reportHighlight(menu, id.toUInt());
   });
 }
@@ -107,7 +108,7 @@ HMENU LoadMenu(const MenuTemplate& resource) {
     const std::string_view text = row.text != nullptr ? row.text : "";
     if ((row.flags & MF_POPUP) != 0) {
       QMenu* popup = parent != nullptr ? parent->addMenu(qs(text)) : new QMenu(qs(text), menu->bar);
-      popup->setProperty("linkdexPopupId", POPUP_TITLE_ID_BASE + popupCount++);
+      popup->setProperty(platform::names::POPUP_ID, POPUP_TITLE_ID_BASE + popupCount++);
       watchPopup(menu, popup);
       if (parent == nullptr) {
         // A menu closing is reported with id 0.
@@ -127,7 +128,7 @@ HMENU LoadMenu(const MenuTemplate& resource) {
       continue;
     }
     QAction* action = addCommand(menu, parent, row);
-    action->setProperty("linkdexId", row.id);
+    action->setProperty(platform::names::LINKDEX_ID, row.id);
   }
   for (auto& [id, state] : menu->items) showMark(state);
 
@@ -148,7 +149,7 @@ HMENU LoadMenu(const MenuTemplate& resource) {
                        "QToolButton::menu-indicator { image: none; width: 0px; }"));
     menu->bar->setCornerWidget(button, Qt::TopRightCorner);
     QObject::connect(helpPopup, &QMenu::aboutToShow, button, [menu, helpPopup] {
-      reportHighlight(menu, helpPopup->property("linkdexPopupId").toUInt());
+      reportHighlight(menu, helpPopup->property(platform::names::POPUP_ID).toUInt());
     });
   }
   return menu;

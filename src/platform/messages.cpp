@@ -6,9 +6,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/internal.h"
@@ -20,12 +21,14 @@ namespace {
 std::deque<MSG> queue;
 MessageHook hook = nullptr;
 long ticks = 0;
+unsigned heldButtons = 0;  // Qt::MouseButton bits
 
 struct Timer {
   HWND window;
+  UINT id;
   std::unique_ptr<QTimer> qtimer;  // none under manual timers
 };
-std::map<UINT, Timer> timers;
+std::vector<Timer> timers;  // in the order they were set
 
 bool isLowPriority(UINT message) { return message == WM_PAINT || message == WM_TIMER; }
 
@@ -53,10 +56,34 @@ bool takeMessage(MSG& msg) {
   return false;
 }
 
-std::string describeWait() {
+std::string describeWindow() {
+  if (HWND dialog = platform::detail::activeDialog()) {
+    return "dialog '" + GetWindowText(dialog) + "'";
+  }
   HWND main = mainWindowHandle();
-  return main ? "the message loop of window '" + GetWindowText(main) + "'"
-              : "the message loop, before any window exists";
+  return main ? "window '" + GetWindowText(main) + "'" : std::string();
+}
+
+std::string describeWait() {
+  const std::string window = describeWindow();
+  return window.empty() ? "the message loop, before any window exists"
+                        : "the message loop of " + window;
+}
+
+// Lets the scripted user act, or sleeps until Qt has events.
+void waitForInput(const std::string& where) {
+  platform::detail::traceShownDialogs();
+  if (platform::User* user = platform::currentUser()) {
+    user->waiting(where);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  } else {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+}
+
+auto findTimer(HWND window, UINT id) {
+  return std::find_if(timers.begin(), timers.end(),
+                      [&](const Timer& t) { return t.window == window && t.id == id; });
 }
 
 }  // namespace
@@ -69,17 +96,13 @@ void GetMessage(MSG& msg) {
     if (takeMessage(msg)) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (!queue.empty()) continue;
-    if (platform::User* user = platform::currentUser()) {
-      user->waiting(describeWait());
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } else {
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    waitForInput(describeWait());
   }
 }
 
 void DispatchMessage(const MSG& msg) {
   platform::detail::callHook(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  platform::detail::controlMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 void PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -87,13 +110,14 @@ void PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   queue.push_back(MSG{window, message, wParam, lParam});
 }
 
-void SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   platform::detail::callHook(window, message, wParam, lParam);
+  return platform::detail::controlMessage(window, message, wParam, lParam);
 }
 
 void SetTimer(HWND window, UINT id, UINT periodMs) {
   KillTimer(window, id);
-  Timer t{window, nullptr};
+  Timer t{window, id, nullptr};
   if (!platform::seams().manualTimers) {
     t.qtimer = std::make_unique<QTimer>();
     t.qtimer->setTimerType(Qt::CoarseTimer);
@@ -101,10 +125,13 @@ void SetTimer(HWND window, UINT id, UINT periodMs) {
                      [window, id] { PostMessage(window, WM_TIMER, id, 0); });
     t.qtimer->start(static_cast<int>(periodMs));
   }
-  timers[id] = std::move(t);
+  timers.push_back(std::move(t));
 }
 
-void KillTimer(HWND, UINT id) { timers.erase(id); }
+void KillTimer(HWND window, UINT id) {
+  const auto found = findTimer(window, id);
+  if (found != timers.end()) timers.erase(found);
+}
 
 void waitTicks(long n) {
   if (n <= 0) return;
@@ -112,12 +139,25 @@ void waitTicks(long n) {
   platform::detail::waitMs(static_cast<int>(n * TICK_MS));
 }
 
+bool mouseButtonsDown() { return heldButtons != 0; }
+
+void waitUntilButtonsUp() {
+  while (mouseButtonsDown()) {
+    platform::detail::checkAbort();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!mouseButtonsDown()) return;
+    const std::string window = describeWindow();
+    waitForInput("the wait for the release of the mouse buttons" +
+                 (window.empty() ? std::string() : " in " + window));
+  }
+}
+
 namespace platform {
 
 long ticksWaited() { return ticks; }
 
 void fireTimers() {
-  for (const auto& [id, t] : timers) PostMessage(t.window, WM_TIMER, id, 0);
+  for (const Timer& t : timers) PostMessage(t.window, WM_TIMER, t.id, 0);
 }
 
 namespace detail {
@@ -133,8 +173,17 @@ void waitMs(int ms) {
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void callHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hook) hook(window, message, wParam, lParam);
+LRESULT callHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return hook ? hook(window, message, wParam, lParam) : 0;
+}
+
+void noteMouseButton(unsigned button, bool down) {
+  heldButtons = down ? heldButtons | button : heldButtons & ~button;
+}
+
+void forgetWindow(HWND window) {
+  std::erase_if(queue, [window](const MSG& m) { return m.hwnd == window; });
+  std::erase_if(timers, [window](const Timer& t) { return t.window == window; });
 }
 
 void resetMessages() {
@@ -142,6 +191,7 @@ void resetMessages() {
   timers.clear();
   hook = nullptr;
   ticks = 0;
+  heldButtons = 0;
 }
 
 }  // namespace detail

@@ -11,6 +11,7 @@ namespace {
 
 Seams theSeams;
 std::vector<TraceEvent> events;
+bool keepEvents = false;
 User* theUser = nullptr;
 bool abortFlag = false;
 
@@ -63,12 +64,17 @@ std::string TraceEvent::line() const {
 }
 
 void trace(std::string kind, std::vector<std::string> fields) {
-  events.push_back(TraceEvent{std::move(kind), std::move(fields)});
-  if (std::FILE* f = traceFile()) {
-    std::fputs((events.back().line() + "\n").c_str(), f);
+  std::FILE* f = traceFile();
+  if (!keepEvents && !f) return;
+  TraceEvent event{std::move(kind), std::move(fields)};
+  if (f) {
+    std::fputs((event.line() + "\n").c_str(), f);
     std::fflush(f);
   }
+  if (keepEvents) events.push_back(std::move(event));
 }
+
+void keepTraceEvents(bool keep) { keepEvents = keep; }
 
 const std::vector<TraceEvent>& traceEvents() { return events; }
 void clearTrace() { events.clear(); }
@@ -86,6 +92,8 @@ const char* answerName(int id) {
       return "IDOK";
     case IDCANCEL:
       return "IDCANCEL";
+    case IDABORT:
+      return "IDABORT";
     case IDYES:
       return "IDYES";
     case IDNO:

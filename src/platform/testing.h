@@ -39,12 +39,15 @@ struct TraceEvent {
   std::vector<std::string> fields;
   std::string line() const;  // kind and fields, tab separated, escaped
 };
+// Written to the LINKDEX_TRACE file when it is set, and kept in memory only
+// while a test asked for it, so a long run does not grow a list.
 void trace(std::string kind, std::vector<std::string> fields);
+void keepTraceEvents(bool keep);
 const std::vector<TraceEvent>& traceEvents();
 void clearTrace();
 std::string colorName(std::uint32_t color);  // "#rrggbb"
-// "IDOK", "IDCANCEL", "IDYES", "IDNO", or "none": the answers as traced and
-// as the box buttons are named.
+// "IDOK", "IDCANCEL", "IDABORT", "IDYES", "IDNO", or "none": the answers as
+// traced and as the box buttons are named.
 const char* answerName(int id);
 
 // Someone who acts whenever the program waits for input with an empty queue.

@@ -7,6 +7,7 @@
 using UINT = unsigned int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
 using COLORREF = std::uint32_t;
 
 constexpr COLORREF RGB(int r, int g, int b) {
@@ -21,12 +22,14 @@ struct WindowRec;
 struct MenuRec;
 struct FontRec;
 struct BitmapRec;
+struct BrushRec;
 struct IconRec;
 struct DcRec;
 using HWND = WindowRec*;
 using HMENU = MenuRec*;
 using HFONT = FontRec*;
 using HBITMAP = BitmapRec*;
+using HBRUSH = BrushRec*;
 using HICON = IconRec*;
 using HDC = DcRec*;
 
@@ -47,14 +50,23 @@ struct MSG {
 // Message ids.
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MENUSELECT = 0x011F;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
+
+// Virtual key codes.
+constexpr WPARAM VK_F4 = 0x73;
 
 // System menu commands.
 constexpr UINT SC_CLOSE = 0xF060;
@@ -73,6 +85,7 @@ constexpr UINT MB_ICONMASK = 0x00F0;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
@@ -95,7 +108,9 @@ constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 
 // Show commands, help commands, sound flags.
+constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
 constexpr UINT HELP_INDEX = 0x0003;
 constexpr UINT HELP_HELPONHELP = 0x0004;
 constexpr UINT SND_SYNC = 0x0000;
@@ -110,6 +125,13 @@ constexpr int FF_ROMAN = 0x10;
 constexpr int FF_SWISS = 0x20;
 constexpr int DEFAULT_PITCH = 0;
 constexpr int ANSI_CHARSET = 0;
+
+// Stock brushes.
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
 
 // Toolbar notification for a bubble text.
 constexpr int TTN_NEEDTEXT = -520;

@@ -15,8 +15,10 @@
 #include <memory>
 
 #include "core/ansi.h"
+#include "platform/controls.h"
 #include "platform/internal.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/testing.h"
 
 namespace {
@@ -91,7 +93,7 @@ class MainWindow : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     client = new ClientArea(this);
-    client->setObjectName(QStringLiteral("clientArea"));
+    client->setObjectName(platform::names::CLIENT_AREA);
     layout->addWidget(client, 1);
     systemMenu = new QMenu(this);
     systemMenu->addAction(QStringLiteral("&Restore"), this, [this] { showNormal(); });
@@ -146,6 +148,7 @@ MainWindow* mainWin() { return mainRec ? static_cast<MainWindow*>(mainRec->widge
 }  // namespace
 
 HWND createMainWindow(std::string_view caption, int x, int y, int width, int height) {
+  platform::detail::watchInput();
   auto* w = new MainWindow;
   mainRec = std::make_unique<WindowRec>();
   mainRec->widget = w;
@@ -168,8 +171,9 @@ HWND createMainWindow(std::string_view caption, int x, int y, int width, int hei
 }
 
 void DestroyWindow(HWND window) {
-  if (!window) return;
+  if (!window || platform::detail::destroyDialog(window)) return;
   if (window == mainRec.get()) {
+    platform::detail::forgetWindow(window);
     delete mainRec->widget;
     mainRec.reset();
   }
@@ -177,21 +181,29 @@ void DestroyWindow(HWND window) {
 
 HWND mainWindowHandle() { return mainRec.get(); }
 
-HWND GetDlgItem(HWND, int) { return nullptr; }
+namespace {
+// The widget that is a window's client area.
+QWidget* clientOf(HWND window) {
+  if (window == mainRec.get()) return mainWin() ? mainWin()->client : nullptr;
+  return platform::detail::widgetOf(window);
+}
+}  // namespace
 
 RECT GetClientRect(HWND window) {
-  if (window != mainRec.get() || !mainWin()) return {};
-  const QSize s = mainWin()->client->size();
-  return RECT{0, 0, s.width(), s.height()};
+  QWidget* client = clientOf(window);
+  if (!client) return {};
+  return RECT{0, 0, client->width(), client->height()};
 }
 
 POINT ClientToScreen(HWND window, POINT p) {
-  if (window != mainRec.get() || !mainWin()) return p;
-  const QPoint g = mainWin()->client->mapToGlobal(QPoint(p.x, p.y));
+  QWidget* client = clientOf(window);
+  if (!client) return p;
+  const QPoint g = client->mapToGlobal(QPoint(p.x, p.y));
   return POINT{g.x(), g.y()};
 }
 
 std::string GetWindowText(HWND window) {
+  if (window && window->dialog) return GetDlgItemText(window->dialog, window->id);
   QWidget* w = platform::detail::widgetOf(window);
   return w ? u8(w->windowTitle()) : std::string();
 }
@@ -288,6 +300,7 @@ QString withoutAccessMarks(const QString& text) {
 }
 
 void resetWindows() {
+  resetDialogs();
   if (mainRec) {
     if (QWidget* bar = mainWin()->layout->menuBar()) bar->setParent(nullptr);
     delete mainRec->widget;

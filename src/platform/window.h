@@ -1,5 +1,5 @@
 // The main window: caption, placement, client area, system menu, caption
-// flashing and the class icon.
+// flashing and the class icon. Dialogs are in platform/controls.h.
 #pragma once
 
 #include <string>
@@ -8,14 +8,16 @@
 #include "platform/types.h"
 
 HWND createMainWindow(std::string_view caption, int x, int y, int width, int height);
+// The main window or a dialog with its controls; its queued messages and
+// timers go with it.
 void DestroyWindow(HWND window);
 HWND mainWindowHandle();  // nullptr before createMainWindow
-// A control of a dialog by its id; nullptr when there is none.
-HWND GetDlgItem(HWND dialog, int id);
 
-// Client area size and its top-left corner in screen coordinates.
+// Client area size and its top-left corner in screen coordinates, of the
+// main window, a dialog or a control.
 RECT GetClientRect(HWND window);
 POINT ClientToScreen(HWND window, POINT p);
+// A window's title, or a control's text.
 std::string GetWindowText(HWND window);
 
 // Sets the text of a system-menu item by command (SC_CLOSE).

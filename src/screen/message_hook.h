@@ -3,4 +3,4 @@
 
 #include "platform/types.h"
 
-void messageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT messageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

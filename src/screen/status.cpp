@@ -7,6 +7,7 @@
 
 #include "core/index_store.h"
 #include "core/resets.h"
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/sound.h"
@@ -142,6 +143,9 @@ void reportNoData() {
 }
 
 void clickControl(HWND window, int controlId) {
-  if (HWND control = GetDlgItem(window, controlId)) SendMessage(control, WM_LBUTTONDOWN, 0, 0);
+  HWND control = GetDlgItem(window, controlId);
+  if (control) SendMessage(control, WM_LBUTTONDOWN, 0, 0);
   waitTicks(6);
+  // Up again without a click: the caller has taken the answer already.
+  if (control) SendMessage(control, WM_LBUTTONUP, 0, 0);
 }

@@ -19,5 +19,5 @@ void playWaveResource(std::string_view name);
 
 // commandName + " - No WEB data in Memory!" (or E-MAIL), in red.
 void reportNoData();
-// Shows a dialog button pressed for a moment.
+// Shows a dialog button pressed for 6 ticks, then up again; no click.
 void clickControl(HWND window, int controlId);

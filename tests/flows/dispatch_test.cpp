@@ -27,7 +27,7 @@ void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 // Characters whose codes equal menu ids run those commands.
 const CodeCase CODES[] = {
     {"CtrlE_Size", 5, "message\tWeb Files in memory: 3  Room left: 4997"},
-    {"Space_About", U' ', "about\tLinkDex v3.3 [a WWW collection]"},
+    {"Space_About", U' ', "shown\tabout\tLinkDex v3.3 [a WWW collection]"},
     {"Bang_Dos", U'!', "launch\tterminal\tcommand.com "},
     {"CapitalU_Utilities", U'U',
      "choice\tUTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File|&Make "

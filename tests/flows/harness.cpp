@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -23,14 +24,18 @@
 
 #include "core/resets.h"
 #include "platform/app.h"
+#include "platform/controls.h"
 #include "platform/internal.h"
+#include "platform/names.h"
 #include "platform/types.h"
+#include "platform/window.h"
 #include "shell/startup.h"
 
 namespace flow {
 namespace {
 
 namespace fs = std::filesystem;
+namespace names = platform::names;
 
 constexpr auto WATCHDOG_LIMIT = std::chrono::seconds(60);
 
@@ -48,16 +53,44 @@ std::string colourWord(const std::string& hex) {
   return hex;
 }
 
+QWidget* dialogWidget() { return platform::detail::widgetOf(platform::detail::activeDialog()); }
+
+// Keys go to the focus of the dialog that is up, else to the focus widget.
 QWidget* keyTarget() {
+  if (QWidget* dialog = dialogWidget()) {
+    return dialog->focusWidget() ? dialog->focusWidget() : dialog;
+  }
   if (QWidget* w = QApplication::focusWidget()) return w;
   return platform::detail::mainWidget();
+}
+
+QWidget* clientArea() {
+  return platform::detail::mainWidget()->findChild<QWidget*>(names::CLIENT_AREA);
+}
+
+bool isEdit(QWidget* w) { return qobject_cast<QLineEdit*>(w) != nullptr; }
+bool isButton(QWidget* w) { return qobject_cast<QAbstractButton*>(w) != nullptr; }
+bool isAny(QWidget*) { return true; }
+
+// One key press and release that types a character.
+void typeCharacter(QWidget* target, char32_t c) {
+  const QString text = QString::fromUcs4(&c, 1);
+  const int qtKey = (c >= U'a' && c <= U'z')   ? Qt::Key_A + static_cast<int>(c - U'a')
+                    : (c >= U'A' && c <= U'Z') ? Qt::Key_A + static_cast<int>(c - U'A')
+                    : (c < 128)                ? static_cast<int>(c)
+                                               : Qt::Key_unknown;
+  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
 }
 
 QAction* findMenuAction(QWidget* root, unsigned id) {
   if (!root) return nullptr;
   for (QMenu* menu : root->findChildren<QMenu*>()) {
     for (QAction* a : menu->actions()) {
-      if (a->property("linkdexId").isValid() && a->property("linkdexId").toUInt() == id) return a;
+      const QVariant itemId = a->property(names::LINKDEX_ID);
+      if (itemId.isValid() && itemId.toUInt() == id) return a;
     }
   }
   return nullptr;
@@ -65,11 +98,11 @@ QAction* findMenuAction(QWidget* root, unsigned id) {
 
 std::string describe(QWidget* w) {
   const std::string name = w->objectName().toStdString();
-  if (name == "BWCCMessageBox") {
-    return "a message box '" + w->property("caption").toString().toStdString() + "': '" +
-           w->property("text").toString().toStdString() + "'";
+  if (name == names::MESSAGE_BOX) {
+    return "a message box '" + w->property(names::CAPTION).toString().toStdString() + "': '" +
+           w->property(names::TEXT).toString().toStdString() + "'";
   }
-  if (name == "ShellAbout") return "the About box";
+  if (name == names::ABOUT_BOX) return "the About box";
   if (auto* menu = qobject_cast<QMenu*>(w)) {
     std::string lines;
     for (QAction* a : menu->actions())
@@ -127,6 +160,7 @@ Story::Story() {
   fs::current_path(folder_);
 
   platform::resetSeams();
+  platform::keepTraceEvents(true);
   platform::clearTrace();
   resetAllState();
   auto& s = platform::seams();
@@ -172,18 +206,8 @@ Story& Story::press(char32_t c) {
   if (c == 27) return key(Qt::Key_Escape);
   if (c >= 1 && c <= 26) return key(Qt::Key_A + static_cast<int>(c) - 1, Qt::ControlModifier);
   const QString text = QString::fromUcs4(&c, 1);
-  const int qtKey = (c >= U'a' && c <= U'z')   ? Qt::Key_A + static_cast<int>(c - U'a')
-                    : (c >= U'A' && c <= U'Z') ? Qt::Key_A + static_cast<int>(c - U'A')
-                    : (c < 128)                ? static_cast<int>(c)
-                                               : Qt::Key_unknown;
   return add({"pressing '" + text.toStdString() + "'", false,
-              [qtKey, text] {
-                QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-                QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
-                QApplication::sendEvent(keyTarget(), &press);
-                QApplication::sendEvent(keyTarget(), &release);
-              },
-              nullptr});
+              [c] { typeCharacter(keyTarget(), c); }, nullptr});
 }
 
 Story& Story::key(int qtKey, int mods) {
@@ -209,18 +233,25 @@ Story& Story::menu(unsigned id) {
 }
 
 Story& Story::closeBox() {
-  return add({"the close box", false, [] { platform::detail::mainWidget()->close(); }, nullptr});
+  return add({"the close box", false,
+              [] {
+                QWidget* dialog = dialogWidget();
+                if (dialog && dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint)) {
+                  dialog->close();
+                } else {
+                  platform::detail::mainWidget()->close();
+                }
+              },
+              nullptr});
 }
 
 Story& Story::altF4() { return key(Qt::Key_F4, Qt::AltModifier); }
 
 Story& Story::rightClick() {
-  return add({"a right click", false,
-              [] {
-                auto* client = platform::detail::mainWidget()->findChild<QWidget*>("clientArea");
-                QTest::mouseClick(client, Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
-              },
-              nullptr});
+  return add(
+      {"a right click", false,
+       [] { QTest::mouseClick(clientArea(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50)); },
+       nullptr});
 }
 
 Story& Story::tick() {
@@ -231,17 +262,118 @@ Story& Story::check(std::function<void()> assertion) {
   return add({"a check", false, std::move(assertion), nullptr});
 }
 
+void Story::failStep(const std::string& what, const std::string& why) {
+  fail("the script expects " + what + ", but " + why);
+  throw platform::ProgramExit{-1};
+}
+
+QWidget* Story::dialogControl(const std::string& what, int controlId, const char* kindName,
+                              bool (*isKind)(QWidget*)) {
+  HWND dialog = platform::detail::activeDialog();
+  if (!dialog) failStep(what, "no dialog is up; the program waits for input in " + where_);
+  const std::string named = "the dialog '" + GetWindowText(dialog) + "'";
+  QWidget* control = platform::detail::widgetOf(GetDlgItem(dialog, controlId));
+  const std::string id = std::to_string(controlId);
+  if (!control) failStep(what, named + " has no control " + id);
+  if (!isKind(control)) failStep(what, "control " + id + " of " + named + " is not " + kindName);
+  if (!control->isVisible() || !control->isEnabled()) {
+    failStep(what, "control " + id + " of " + named + " cannot be used (hidden or disabled)");
+  }
+  return control;
+}
+
+Story& Story::type(int controlId, const std::string& utf8) {
+  const std::string what = "typing '" + utf8 + "' into control " + std::to_string(controlId);
+  return add({what, false,
+              [this, what, controlId, utf8] {
+                auto* edit = qobject_cast<QLineEdit*>(
+                    dialogControl(what, controlId, "an edit field", isEdit));
+                // As a click after the text would: the focus, the cursor at the end.
+                edit->setFocus(Qt::MouseFocusReason);
+                edit->end(false);
+                for (char32_t c :
+                     QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4()) {
+                  typeCharacter(edit, c);
+                }
+              },
+              nullptr});
+}
+
+Story& Story::setText(int controlId, const std::string& utf8) {
+  const std::string what = "pasting '" + utf8 + "' over control " + std::to_string(controlId);
+  return add({what, false,
+              [this, what, controlId, utf8] {
+                auto* edit = qobject_cast<QLineEdit*>(
+                    dialogControl(what, controlId, "an edit field", isEdit));
+                edit->setFocus(Qt::MouseFocusReason);
+                edit->selectAll();
+                edit->insert(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+              },
+              nullptr});
+}
+
+Story& Story::click(int controlId) {
+  const std::string what = "a click on control " + std::to_string(controlId);
+  return add({what, false,
+              [this, what, controlId] {
+                QTest::mouseClick(dialogControl(what, controlId, "a button", isButton),
+                                  Qt::LeftButton);
+              },
+              nullptr});
+}
+
+Story& Story::altKey(char letter) {
+  const std::string what = std::string("Alt+") + letter + " in a dialog";
+  return add({what, false,
+              [this, what, letter] {
+                if (!dialogWidget()) {
+                  failStep(what, "no dialog is up; the program waits for input in " + where_);
+                }
+                QTest::keyClick(keyTarget(), letter, Qt::AltModifier);
+              },
+              nullptr});
+}
+
+Story& Story::rightPress(int controlId) {
+  const std::string what = controlId == 0
+                               ? std::string("the right button pressed")
+                               : "the right button pressed on control " + std::to_string(controlId);
+  return add({what, false,
+              [this, what, controlId] {
+                QWidget* target = controlId != 0
+                                      ? dialogControl(what, controlId, "a control", isAny)
+                                  : dialogWidget() ? dialogWidget()
+                                                   : clientArea();
+                pressedOn_ = target;
+                QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+              },
+              nullptr});
+}
+
+Story& Story::releaseButtons() {
+  return add({"the mouse buttons released", false,
+              [this] {
+                if (!pressedOn_) {
+                  failStep("the mouse buttons released",
+                           "the script holds no button down where it pressed it");
+                }
+                QTest::mouseRelease(pressedOn_, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+                pressedOn_ = nullptr;
+              },
+              nullptr});
+}
+
 Story& Story::closeAbout() {
   return add({"the About box", true, nullptr, [](QWidget* w) {
-                return w->objectName() == "ShellAbout" && clickButton(w, "IDOK");
+                return w->objectName() == names::ABOUT_BOX && clickButton(w, "IDOK");
               }});
 }
 
 Story& Story::answer(int id, const std::string& expectedText) {
   return add({std::string("a message box answered ") + platform::answerName(id), true, nullptr,
               [this, id, expectedText](QWidget* w) {
-                if (w->objectName() != "BWCCMessageBox") return false;
-                const std::string text = w->property("text").toString().toStdString();
+                if (w->objectName() != names::MESSAGE_BOX) return false;
+                const std::string text = w->property(names::TEXT).toString().toStdString();
                 if (!expectedText.empty() && text != expectedText) {
                   fail("the box says '" + text + "', the script expected '" + expectedText + "'");
                 }
@@ -287,6 +419,7 @@ void Story::waiting(std::string_view where) {
     throw platform::ProgramExit{-1};
   }
   ++next_;
+  where_ = std::string(where);
   step.act();
 }
 

@@ -3,6 +3,7 @@
 // lets a test read what the user saw and heard.
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,11 +40,22 @@ class Story : public platform::User {
   Story& press(char32_t character);            // a typed character
   Story& key(int qtKey, int qtModifiers = 0);  // any key, e.g. Qt::Key_Backspace
   Story& menu(unsigned id);                    // a menu item chosen
-  Story& closeBox();                           // the window's close box
-  Story& altF4();
-  Story& rightClick();                            // right button on the client area
-  Story& tick();                                  // one expiry of the program's timers
+  Story& closeBox();    // of the dialog that is up when it has one, else the main window's
+  Story& altF4();       // on the dialog that is up, otherwise on the main window
+  Story& rightClick();  // right button on the client area
+  Story& tick();        // one expiry of the program's timers
   Story& check(std::function<void()> assertion);  // looks at the program meanwhile
+  // Steps at a message-loop wait while a dialog from a control table is up
+  // (the one shown last); a step that cannot act fails naming the dialog
+  // and the control.
+  Story& type(int controlId, const std::string& utf8);     // keys into an edit, at its end
+  Story& setText(int controlId, const std::string& utf8);  // its text replaced, as by a paste
+  Story& click(int controlId);                             // a left click on a button
+  Story& altKey(char letter);                              // Alt+letter in the dialog
+  // The right button pressed and held: on a control, on the dialog (0), or
+  // on the main window's client area when no dialog is up.
+  Story& rightPress(int controlId = 0);
+  Story& releaseButtons();  // lets go of what rightPress holds (at any wait)
   // Steps at a modal wait:
   Story& closeAbout();
   Story& answer(int id, const std::string& expectedText = "");
@@ -73,11 +85,16 @@ class Story : public platform::User {
   Story& add(Step step);
   void pollModal();
   void fail(const std::string& text);
+  [[noreturn]] void failStep(const std::string& what, const std::string& why);
+  QWidget* dialogControl(const std::string& what, int controlId, const char* kindName,
+                         bool (*isKind)(QWidget*));
 
   std::string folder_, previousFolder_;
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   bool failed_ = false;
+  std::string where_;            // the wait the current step acts at
+  QPointer<QWidget> pressedOn_;  // where rightPress holds the button
 };
 
 }  // namespace flow

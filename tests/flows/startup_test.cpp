@@ -46,9 +46,12 @@ TEST(StartUp, AboutBoxComesFirstWithoutOwnerThenTheReadsUnseen) {
   });
   story.run();
   const auto all = story.all();
-  ASSERT_GE(all.size(), 2u);
+  ASSERT_GE(all.size(), 3u);
   EXPECT_EQ(all[0], "sound\tWAVE_1");  // cue 1 as the box opens
   EXPECT_EQ(all[1],
+            "shown\tabout\tLinkDex v3.3 [a WWW collection]\tLinkDex v3.3\t"
+            "Written by the LinkDex developers, December 2026\tnone");
+  EXPECT_EQ(all[2],
             "about\tLinkDex v3.3 [a WWW collection]\tLinkDex v3.3\t"
             "Written by the LinkDex developers, December 2026\tnone");
   EXPECT_THAT(story.messages(), ElementsAre("WEB.IDX contains 3 items! (blue, 18, unseen)",

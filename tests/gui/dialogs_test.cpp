@@ -107,9 +107,15 @@ TEST_F(BoxTest, ShowsTextCaptionAndButtonsAsTheOldBoxDid) {
   EXPECT_EQ(styleProperty.toUInt(), style);
   buttons.sort();
   EXPECT_EQ(buttons, QStringList({"IDNO", "IDYES"}));
-  ASSERT_EQ(platform::traceEvents().size(), 1u);
-  EXPECT_EQ(platform::traceEvents()[0].kind, "box");
+  // Traced as it is shown, and again with its answer.
+  ASSERT_EQ(platform::traceEvents().size(), 2u);
+  EXPECT_EQ(platform::traceEvents()[0].kind, "shown");
   EXPECT_EQ(platform::traceEvents()[0].fields,
+            std::vector<std::string>({"box", "LinkDex v3.3",
+                                      "DATA modified in WEB INDEX & NOT saved! Are you sure?",
+                                      "MB_YESNO|MB_ICONQUESTION", "main"}));
+  EXPECT_EQ(platform::traceEvents()[1].kind, "box");
+  EXPECT_EQ(platform::traceEvents()[1].fields,
             std::vector<std::string>({"LinkDex v3.3",
                                       "DATA modified in WEB INDEX & NOT saved! Are you sure?",
                                       "MB_YESNO|MB_ICONQUESTION", "main", "IDNO"}));
@@ -173,8 +179,13 @@ TEST_F(BoxTest, AboutBoxSplitsTheApplicationText) {
   EXPECT_EQ(first, "LinkDex v3.3");
   EXPECT_TRUE(bold);
   EXPECT_EQ(other, "by the author, 1998");
-  ASSERT_EQ(platform::traceEvents().size(), 1u);
+  ASSERT_EQ(platform::traceEvents().size(), 2u);
+  EXPECT_EQ(platform::traceEvents()[0].kind, "shown");
   EXPECT_EQ(platform::traceEvents()[0].fields,
+            std::vector<std::string>({"about", "LinkDex v3.3 [a WWW collection]", "LinkDex v3.3",
+                                      "by the author, 1998", "none"}));
+  EXPECT_EQ(platform::traceEvents()[1].kind, "about");
+  EXPECT_EQ(platform::traceEvents()[1].fields,
             std::vector<std::string>({"LinkDex v3.3 [a WWW collection]", "LinkDex v3.3",
                                       "by the author, 1998", "none"}));
 }

@@ -46,8 +46,9 @@ struct Highlight {
   WPARAM id;
 };
 std::vector<Highlight> highlights;
-void recordHook(HWND, UINT message, WPARAM wParam, LPARAM) {
+LRESULT recordHook(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_MENUSELECT) highlights.push_back({message, wParam});
+  return 0;
 }
 
 std::vector<WPARAM> commandsQueued() {

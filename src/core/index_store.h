@@ -69,6 +69,18 @@ std::vector<IndexEntry> emptySlots();
 bool appendEntry(IndexKind kind, const IndexEntry& e);
 void borrowEntries(IndexKind kind);
 void returnEntries(IndexKind kind);
+// Borrows the kind's entries for a scope and returns them when it ends, also
+// when a failure leaves it: a stopped command never leaves an index empty.
+class BorrowedEntries {
+ public:
+  explicit BorrowedEntries(IndexKind kind) : kind_(kind) { borrowEntries(kind); }
+  ~BorrowedEntries() { returnEntries(kind_); }
+  BorrowedEntries(const BorrowedEntries&) = delete;
+  BorrowedEntries& operator=(const BorrowedEntries&) = delete;
+
+ private:
+  IndexKind kind_;
+};
 void clearIndex(IndexKind kind);
 
 // The part of path after its last separator (the whole path without one).

@@ -14,6 +14,8 @@ constexpr std::size_t MAX_SIGNIFICANT_DIGITS = 18;
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
 std::optional<std::int64_t> wholeNumber(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -32,8 +34,6 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
   for (char c : text) value = value * 10 + (c - '0');
   return negative ? -value : value;
 }
-
-}  // namespace
 
 bool isWholeNumberIn(std::int32_t minimum, std::int32_t maximum, std::string_view text) {
   const std::optional<std::int64_t> value = wholeNumber(text);

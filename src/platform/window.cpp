@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -284,6 +285,20 @@ QImage* canvasOf(HWND window) {
 void canvasChanged(HWND window, const QRect& area) {
   if (window == mainRec.get() && mainWin()) mainWin()->client->update(area);
 }
+
+}  // namespace platform::detail
+
+void presentAtDisplayRate(HWND window) {
+  // About one frame of a 60 Hz display.
+  constexpr qint64 FRAME_MS = 16;
+  static QElapsedTimer sincePresent;
+  if (window != mainRec.get() || !mainWin()) return;
+  if (sincePresent.isValid() && sincePresent.elapsed() < FRAME_MS) return;
+  sincePresent.start();
+  mainWin()->client->repaint();
+}
+
+namespace platform::detail {
 
 QString withoutAccessMarks(const QString& text) {
   QString out;

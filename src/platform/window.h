@@ -30,6 +30,11 @@ void FlashWindow(HWND window, bool invert);
 
 void setClassIcon(HWND window, HICON icon);  // SetClassWord with GCW_HICON
 
+// Puts what was drawn on the client area on the screen now, unless that
+// happened less than a frame ago: a loop that draws per item shows its
+// progress at display rate, not once per item.
+void presentAtDisplayRate(HWND window);
+
 // Desktop size in pixels.
 int desktopWidth();
 int desktopHeight();

@@ -65,6 +65,12 @@ void showMessage(std::string_view text, COLORREF color, long ticks) {
   clearMessageLine();
 }
 
+void showProgress(std::string_view text) {
+  drawMessage(text, CLR_DARK_RED, "0");
+  presentAtDisplayRate(app.mainWindow);
+  clearMessageLine();
+}
+
 void drawMessageText(std::string_view text, COLORREF color) { drawMessage(text, color, "-"); }
 
 void clearMessageLine() {

@@ -7,6 +7,9 @@
 #include "platform/types.h"
 
 void showMessage(std::string_view text, COLORREF color, long ticks);
+// A progress text in dark red, shown and cleared at once like showMessage
+// for 0 ticks; the screen shows such texts at display rate.
+void showProgress(std::string_view text);
 void drawMessageText(std::string_view text, COLORREF color);
 void clearMessageLine();
 void refreshPanels();

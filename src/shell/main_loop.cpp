@@ -8,6 +8,7 @@
 
 #include "core/index_store.h"
 #include "entries/clipboard.h"
+#include "entries/item_view.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/system.h"
@@ -146,8 +147,12 @@ void cmdView() {
   app.commandName = "View";
   if (currentIndexEmpty()) return;
   const int choice = choiceFor(200, 2, "VIEW|Inde&X|&Item");
-  if (choice == 0) playCue2();
-  // The index listing (1) and the item view (2) are not available yet.
+  if (choice == 0) {
+    playCue2();
+  } else if (choice == 2) {
+    viewItem();
+  }
+  // The index listing (1) is not available yet.
 }
 
 void cmdPrint() {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <string>
@@ -304,7 +303,6 @@ int BWCCMessageBox(HWND owner, std::string_view text, std::string_view caption, 
   layout->addLayout(row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  const QPointer<OldBox> guard(&box);
   int answer = box.exec();
   if (answer != IDOK && answer != IDCANCEL && answer != IDYES && answer != IDNO) {
     answer = escapeAnswer != 0 ? escapeAnswer : IDCANCEL;

@@ -33,16 +33,12 @@ COLORREF GetPixel(HDC dc, int x, int y);
 
 HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view face);
 void DeleteObject(HFONT font);
-std::string_view fontFamily(HFONT font);  // the face actually used
 
 HBITMAP LoadBitmap(std::string_view resourceName);
 void DeleteObject(HBITMAP bitmap);
-int bitmapWidth(HBITMAP bitmap);
-int bitmapHeight(HBITMAP bitmap);
 
 HICON LoadIcon(std::string_view resourceName);
 void DestroyIcon(HICON icon);
 
 enum class CursorShape { Arrow, Hourglass };
 void SetCursor(CursorShape shape);
-CursorShape currentCursor();

@@ -49,6 +49,9 @@ class Story : public platform::User {
   Story& answer(int id, const std::string& expectedText = "");
   Story& pick(int line);  // 0 is the title line
   Story& dismiss();       // Esc on a choice list
+  // Looks at the modal widget that is up without acting on it; the next
+  // modal step acts.
+  Story& look(std::function<void(QWidget*)> at);
 
   // Runs the program to its end or to the end of the story.
   int run();

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/index_store.h"
 #include "harness.h"
 #include "platform/types.h"
+#include "shell/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;
@@ -112,4 +114,20 @@ TEST(Reader, AFileThatCannotBeReadShowsTheErrorBox) {
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], ::testing::StartsWith("LinkDex v3.3 -  | Error #-"));
   EXPECT_THAT(story.boxes()[0], ::testing::EndsWith("| MB_OK|MB_ICONINFORMATION | none -> IDOK"));
+}
+
+TEST(Reader, TheErrorBoxComesAfterCue2AndTheWorkFolderBecomesTheDialogs) {
+  Story story;
+  std::filesystem::create_symlink("/proc/self/mem", story.path("web.idx"));
+  story.closeAbout().answer(IDOK).check([] {
+    EXPECT_EQ(app.workDirectory, "");  // no file dialog has handed back a folder yet
+    EXPECT_EQ(app.workDirectory, app.dialogFolder);
+  });
+  story.run();
+  const auto all = story.all();
+  const auto box = std::find_if(all.begin(), all.end(),
+                                [](const std::string& l) { return l.rfind("box\t", 0) == 0; });
+  ASSERT_NE(box, all.end());
+  EXPECT_EQ(*(box - 1), "sound\tWAVE_2");
+  EXPECT_EQ(story.cues(), "12");
 }

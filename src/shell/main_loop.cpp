@@ -42,7 +42,7 @@ void helpOnHelp() { showHelp(false); }
 using namespace std::string_view_literals;
 
 // Tested from top to bottom; the first row holding the code wins.
-const std::array<CommandRow, 23> COMMANDS{{
+const auto COMMANDS = std::to_array<CommandRow>({
     {"Read", {1}, "Rr"sv, 901, guardedRead},
     {"Write", {2}, "Ww"sv, 902, guardedWrite},
     {"View", {200, 201}, "Vv"sv, 903, cmdView},
@@ -66,7 +66,7 @@ const std::array<CommandRow, 23> COMMANDS{{
     {"About", {32}, "Aa"sv, 912, showAbout},
     {"DOS", {33}, "Dd"sv, 913, cmdDos},
     {"Load ASCII", {34}, "Ll"sv, 917, nullptr},
-}};
+});
 
 bool holds(const CommandRow& row, int code) {
   for (int id : row.menuIds) {

@@ -520,6 +520,13 @@ Story& Story::cancelInput(bool byCloseBox) {
               }});
 }
 
+Story& Story::look(std::function<void(QWidget*)> at) {
+  return add({"a look at what is up", true, nullptr, [at = std::move(at)](QWidget* w) {
+                at(w);
+                return true;
+              }});
+}
+
 void Story::fail(const std::string& text) {
   failed_ = true;
   ADD_FAILURE() << text;

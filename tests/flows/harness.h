@@ -75,6 +75,9 @@ class Story : public platform::User {
   // characters stay out), and presses Return.
   Story& enterText(const std::string& text, const std::string& expectedTitle = "");
   Story& cancelInput(bool byCloseBox = false);  // Esc, or its close box
+  // Looks at the modal widget that is up without acting on it; the next
+  // modal step acts.
+  Story& look(std::function<void(QWidget*)> at);
 
   // Runs the program to its end or to the end of the story.
   int run();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/index_store.h"
@@ -117,4 +118,28 @@ TEST(Reader, AFileThatCannotBeReadShowsTheErrorBox) {
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], ::testing::StartsWith("LinkDex v3.3 -  | Error #-"));
   EXPECT_THAT(story.boxes()[0], ::testing::EndsWith("| MB_OK|MB_ICONINFORMATION | none -> IDOK"));
+}
+
+TEST(Reader, TheErrorBoxComesAfterCue2AndTheWorkFolderBecomesTheDialogs) {
+  Story story;
+  std::filesystem::create_symlink("/proc/self/mem", story.path("web.idx"));
+  std::filesystem::create_directory(story.path("sub"));
+  std::filesystem::create_symlink("/proc/self/mem", story.path("sub/bad.idx"));
+  story.closeAbout()
+      .answer(IDOK)
+      .check([] {
+        // No file dialog has handed back a folder yet: the start folder.
+        EXPECT_EQ(app.workDirectory, app.startDirectory);
+      })
+      .press('r')
+      .chooseFile(story.path("sub/bad.idx"))
+      .answer(IDOK)
+      .check([&] { EXPECT_EQ(app.workDirectory, story.path("sub") + "/"); });
+  story.run();
+  const auto all = story.all();
+  const auto box = std::find_if(
+      all.begin(), all.end(), [](const std::string& l) { return l.rfind("shown\tbox\t", 0) == 0; });
+  ASSERT_NE(box, all.end());
+  EXPECT_EQ(*(box - 1), "sound\tWAVE_2");
+  EXPECT_EQ(story.cues(), "122");
 }

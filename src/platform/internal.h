@@ -23,7 +23,6 @@ struct IconRec {
 };
 struct FontRec {
   QFont font;
-  std::string family;  // the face actually used
 };
 struct BitmapRec {
   QImage image;

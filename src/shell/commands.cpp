@@ -5,11 +5,14 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "entries/find.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
+#include "store/guarded.h"
+#include "store/sort_command.h"
 
 namespace {
 
@@ -105,8 +108,11 @@ void cmdFind() {
   app.commandName = "Find";
   if (currentIndexEmpty()) return;
   const int field = choiceFor(240, 3, "FIND|&Name|&Address|&What?");
-  if (field == 0) playCue2();
-  // Find itself is not available yet.
+  if (field == 0) {
+    playCue2();
+    return;
+  }
+  runGuarded([field] { findEntries(static_cast<SearchField>(field)); });
 }
 
 void cmdSort() {
@@ -118,8 +124,17 @@ void cmdSort() {
     return;
   }
   const int key = choiceFor(210, 2, "SORT ON|&Name|&Address");
-  if (key == 0) playCue2();
-  // Sort itself is not available yet.
+  if (key == 0) {
+    playCue2();
+    return;
+  }
+  sortCommand(key);
 }
 
-void cmdDos() { WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL); }
+void cmdDos() {
+  // The program goes on at once; only a prompt that cannot open at all is
+  // reported, as nothing else would show that the command did anything.
+  if (WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL) > 31) return;
+  playCue2();
+  showMessage("No terminal program found!", CLR_RED, 35);
+}

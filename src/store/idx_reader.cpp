@@ -17,34 +17,45 @@ namespace {
 
 constexpr std::int16_t METER_TOP = 84;
 
-void meter(std::int16_t percent, const std::string& text) {
+}  // namespace
+
+void showMeter(std::int16_t percent, const std::string& text) {
   METER(app.meterLeft, METER_TOP, app.meterWidth, app.meterHeight, CLR_DARK_RED, CLR_LIGHT_GREY,
         CLR_BLUE, percent, text.c_str());
 }
 
-}  // namespace
-
 void readIndexFile() {
-  store.workEntries = emptySlots();
+  // Fresh empty slots, made in place: the read overwrites the ones it fills,
+  // which keep their room from earlier reads, and the rest are emptied after.
+  renewSlots(store.workEntries, store.workEntries.size());
   SetCursor(CursorShape::Hourglass);
-  IdxLines read = readIdxLines(store.currentFileName, store.maxEntries + 1);
-  const auto n = static_cast<std::int32_t>(read.lines.size());
-  for (std::int32_t i = 0; i < n; ++i) store.workEntries[i] = std::move(read.lines[i]);
+  IdxRead read;
+  try {
+    // Holds every line up to the first bad one and counts all the lines, so
+    // the meter runs over the whole file even when a bad line stops it early.
+    read = readIdxInto(store.currentFileName, store.maxEntries + 1, store.workEntries);
+  } catch (...) {
+    renewSlots(store.workEntries);
+    throw;
+  }
+  const std::int32_t n = read.count;
+  renewSlots(store.workEntries,
+             static_cast<std::size_t>(read.firstBad >= 0 ? read.firstBad + 1 : n));
   store.lastFileSize = static_cast<double>(read.fileSize);
   store.workCount = n;
 
   const std::string shown = shownFileName(store.currentFileName);
   const std::string meterText = "Reading/Verifying ... " + shown;
-  meter(0, meterText);
+  showMeter(0, meterText);
   bool rejected = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (store.workEntries[i].size() != ENTRY_LENGTH) {
       rejected = true;
       break;
     }
-    meter(static_cast<std::int16_t>(i * 100 / n), meterText);
+    showMeter(static_cast<std::int16_t>(i * 100 / n), meterText);
   }
-  meter(100, meterText);
+  showMeter(100, meterText);
   SetCursor(CursorShape::Arrow);
 
   const IndexKind target =

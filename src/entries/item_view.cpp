@@ -8,8 +8,8 @@
 
 #include "core/ansi.h"
 #include "core/index_store.h"
-#include "core/number_rule.h"
 #include "dlgpack/dlgpack.h"
+#include "entries/prompts.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -163,17 +163,17 @@ class DialogFont {
   HFONT font_;
 };
 
-// TEMPORARY: the item prompt's own number reading takes this place.
-std::int32_t itemNumberIn(std::string_view text) {
-  const auto value = wholeNumber(text);
-  return value ? static_cast<std::int32_t>(*value) : 0;
-}
-
 }  // namespace
 
 void viewItem() {
   app.commandName += " Item";
-  // TEMPORARY: the item prompt comes with entries/prompts.h.
+  const std::string text = promptItemNumber("Enter Starting Item #", "");
+  if (text.empty()) {
+    playCue2();
+    return;
+  }
+  const BorrowedEntries borrowed(store.currentKind);
+  if (CHK_VALU(1, store.workCount, text.c_str()) != 0) showItemDialog(text);
 }
 
 void showItemDialog(std::string_view text) {
@@ -198,9 +198,13 @@ void showItemDialog(std::string_view text) {
       case Answer::Next:
         if (n < store.workCount) ++n;
         break;
-      case Answer::Goto:
-        // TEMPORARY: the item prompt comes with entries/prompts.h.
-        return;
+      case Answer::Goto: {
+        const std::string typed = promptItemNumber("Enter Item #", std::to_string(n));
+        if (CHK_VALU(1, store.workCount, typed.c_str()) == 0) return;
+        playCue1();
+        n = itemNumberIn(typed);
+        break;
+      }
       case Answer::Exit:
         return;
     }

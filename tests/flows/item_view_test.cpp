@@ -300,3 +300,176 @@ TEST(ItemView, TheClockRunsAndAPaintEmptiesTheStripMeanwhile) {
   EXPECT_TRUE(textShown);
   EXPECT_FALSE(textAfterPaint);
 }
+
+namespace {
+
+// What View Item must leave as it found it: the entries, their count and
+// the modified flag of both indexes.
+struct IndexSnapshot {
+  std::vector<IndexEntry> web, email;
+  std::int32_t webCount = 0, emailCount = 0;
+  bool webModified = false, emailModified = false;
+  static IndexSnapshot now() {
+    return {store.webEntries, store.emailEntries, store.webCount,
+            store.emailCount, store.webModified,  store.emailModified};
+  }
+  bool operator==(const IndexSnapshot&) const = default;
+};
+
+std::string promptShown(int count, const std::string& prompt, const std::string& preset,
+                        int digits) {
+  return "input\tshown\tView Item [Web Sites]\t[between 1 - " + std::to_string(count) + "]\t" +
+         prompt + "\t" + preset + "\t" + std::to_string(digits);
+}
+
+}  // namespace
+
+TEST(ViewItem, ThePromptAllowsAsManyDigitsAsTheCountHas) {
+  const struct {
+    int count;
+    std::string typed;
+    std::string entered;
+    int shown;
+  } cases[] = {
+      {9, "93", "9", 9},
+      {9, "4", "4", 4},
+      {10, "107", "10", 10},
+      {10, "07", "07", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Story story;
+    story.file("web.idx", records(c.count));
+    story.closeAbout().menu(201).enterText(c.typed, "View Item [Web Sites]").click(1010);
+    story.check([] { EXPECT_EQ(app.commandName, "View Item"); });
+    story.run();
+    EXPECT_THAT(story.events("input"),
+                ElementsAre(promptShown(c.count, "Enter Starting Item #", "", c.count < 10 ? 1 : 2),
+                            "input\tentered\t" + c.entered));
+    EXPECT_THAT(itemsShown(story), ElementsAre(c.shown));
+    EXPECT_EQ(story.cues(),
+              "11"
+              "11"
+              "2");
+  }
+}
+
+TEST(ViewItem, ACancelledOrRejectedFirstNumberShowsNoItem) {
+  const struct {
+    const char* name;
+    std::function<void(Story&)> steps;
+    const char* cues;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"cancelled", [](Story& s) { s.cancelInput(); }, "2", {}},
+      {"closed", [](Story& s) { s.cancelInput(true); }, "2", {}},
+      {"confirmed empty", [](Story& s) { s.enterText(""); }, "2", {}},
+      {"zero",
+       [](Story& s) { s.enterText("0").answer(IDOK); },
+       "",
+       {"Check Value | Enter a number from 1 to 3! | MB_OK|MB_ICONEXCLAMATION | main -> IDOK"}},
+      {"not a number",
+       [](Story& s) { s.enterText("x").answer(IDOK); },
+       "",
+       {"Check Value | Enter a number from 1 to 3! | MB_OK|MB_ICONEXCLAMATION | main -> IDOK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Story story;
+    story.file("web.idx", records(3));
+    IndexSnapshot before;
+    story.closeAbout().check([&] { before = IndexSnapshot::now(); }).menu(201);
+    c.steps(story);
+    story.check([&] { EXPECT_TRUE(IndexSnapshot::now() == before); });
+    EXPECT_EQ(story.run(), STILL_RUNNING);
+    EXPECT_THAT(itemsShown(story), IsEmpty());
+    EXPECT_EQ(story.cues(), std::string("11") + c.cues);
+    EXPECT_THAT(story.boxes(), ElementsAreArray(c.boxes));
+  }
+}
+
+TEST(ViewItem, GotoAsksWithTheCurrentNumberAndARejectedAnswerEndsTheView) {
+  const std::string rejected =
+      "Check Value | Enter a number from 1 to 3! | MB_OK|MB_ICONEXCLAMATION | main -> IDOK";
+  const struct {
+    const char* name;
+    std::function<void(Story&)> steps;
+    std::vector<int> shown;
+    const char* cues;  // after the About box, the read and the first item's "11"
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"a new number",
+       [](Story& s) { s.click(1009).enterText("3").click(1010); },
+       {2, 3},
+       "1"
+       "1"
+       "1"
+       "2",
+       {}},
+      {"the same number",
+       [](Story& s) { s.altKey('g').enterText("2").altKey('x'); },
+       {2, 2},
+       "1"
+       "1"
+       "1"
+       "2",
+       {}},
+      {"cleared and confirmed",
+       [](Story& s) { s.click(1009).enterText("").answer(IDOK); },
+       {2},
+       "1",
+       {rejected}},
+      {"cancelled",
+       [](Story& s) { s.click(1009).cancelInput().answer(IDOK); },
+       {2},
+       "1",
+       {rejected}},
+      {"out of range",
+       [](Story& s) { s.click(1009).enterText("4").answer(IDOK); },
+       {2},
+       "1",
+       {rejected}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Story story;
+    story.file("web.idx", records(3));
+    IndexSnapshot before;
+    story.closeAbout().check([&] { before = IndexSnapshot::now(); });
+    story.menu(201).enterText("2");
+    c.steps(story);
+    story.check([&] {
+      EXPECT_EQ(platform::detail::activeDialog(), nullptr);
+      EXPECT_TRUE(IndexSnapshot::now() == before);
+    });
+    EXPECT_EQ(story.run(), STILL_RUNNING);
+    EXPECT_THAT(itemsShown(story), ElementsAreArray(c.shown));
+    const std::vector<std::string> inputs = story.events("input");
+    ASSERT_GE(inputs.size(), 3u);
+    EXPECT_EQ(inputs[2], promptShown(3, "Enter Item #", "2", 1));
+    EXPECT_EQ(story.cues(), std::string("11"
+                                        "11") +
+                                c.cues);
+    EXPECT_THAT(story.boxes(), ElementsAreArray(c.boxes));
+  }
+}
+
+TEST(ViewItem, TheChoiceListAndTheEmailIndexLeadThereToo) {
+  Story story;
+  story.file("web.idx", records(3));
+  story.file("email.idx", record("Mail one", "one@example.org", "") + "\r\n" +
+                              record("Mail two", "two@example.org", "") + "\r\n");
+  IndexSnapshot before;
+  story.closeAbout().check([&] { before = IndexSnapshot::now(); });
+  story.press('v').pick(2).enterText("1").click(1008).click(1010);
+  story.menu(11).menu(201).enterText("2", "View Item [E-Mail Addresses]").click(1007).altF4();
+  story.check([&] { EXPECT_TRUE(IndexSnapshot::now() == before); });
+  EXPECT_EQ(story.run(), STILL_RUNNING);
+  EXPECT_THAT(story.choices(), ElementsAre("VIEW|Inde&X|&Item -> 3"));
+  std::vector<std::string> names;
+  for (const std::string& line : story.events("shown")) {
+    const std::size_t at = line.find("\t1004=");
+    if (at != std::string::npos) names.push_back(line.substr(at + 6, 8));
+  }
+  EXPECT_THAT(names, ElementsAre("Site 1  ", "Site 2  ", "Mail two", "Mail one"));
+}

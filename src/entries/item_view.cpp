@@ -151,6 +151,7 @@ class ItemDialog {
   HWND window_ = nullptr;
 };
 
+// The controls' font, made once for the whole view.
 class DialogFont {
  public:
   DialogFont() : font_(CreateFont(-13, FW_NORMAL, DEFAULT_PITCH, "courier new")) {}
@@ -177,12 +178,12 @@ void viewItem() {
 }
 
 void showItemDialog(std::string_view text) {
-  playCue1();
-  refreshPanels();
   std::int32_t n = itemNumberIn(text);
   if (n < 1 || n > store.workCount || static_cast<std::size_t>(n) > store.workEntries.size()) {
     return;
   }
+  playCue1();
+  refreshPanels();
   const DialogFont font;
   for (;;) {
     Answer answer;

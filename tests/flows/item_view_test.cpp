@@ -473,3 +473,15 @@ TEST(ViewItem, TheChoiceListAndTheEmailIndexLeadThereToo) {
   }
   EXPECT_THAT(names, ElementsAre("Site 1  ", "Site 2  ", "Mail two", "Mail one"));
 }
+
+TEST(ItemView, ATextThatNamesNoItemShowsNothing) {
+  for (const char* text : {"0", "4", "", "x"}) {
+    SCOPED_TRACE(text);
+    Story story;
+    story.file("web.idx", records(3));
+    story.closeAbout().check(showItem(text));
+    EXPECT_EQ(story.run(), STILL_RUNNING);
+    EXPECT_THAT(itemsShown(story), IsEmpty());
+    EXPECT_EQ(story.cues(), "11");
+  }
+}

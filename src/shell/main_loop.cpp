@@ -35,6 +35,7 @@ struct CommandRow {
 void quitAsking() { quitProgram(true); }
 void guardedRead() { runGuarded(readCommand); }
 void guardedWrite() { runGuarded(writeCommand); }
+void guardedLoadAscii() { runGuarded(loadAsciiCommand); }
 
 void helpContents() { showHelp(true); }
 void helpOnHelp() { showHelp(false); }
@@ -65,7 +66,7 @@ const auto COMMANDS = std::to_array<CommandRow>({
     {"Help on Help", {31}, "Hh"sv, 0, helpOnHelp},
     {"About", {32}, "Aa"sv, 912, showAbout},
     {"DOS", {33}, "Dd"sv, 913, cmdDos},
-    {"Load ASCII", {34}, "Ll"sv, 917, nullptr},
+    {"Load ASCII", {34}, "Ll"sv, 917, guardedLoadAscii},
 });
 
 bool holds(const CommandRow& row, int code) {

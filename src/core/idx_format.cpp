@@ -186,8 +186,7 @@ class IdxReader {
         continue;
       }
       if (available >= room) {
-        line.append(p, room);
-        line.resize(REJECTED_KEEP);
+        line.append(p, room - 1);  // REJECTED_KEEP bytes in all
         inLine_ = false;
         p += room;
         if (!startSkipping(p, end)) return false;

@@ -36,6 +36,7 @@ struct CommandRow {
 void quitAsking() { quitProgram(true); }
 void guardedRead() { runGuarded(readCommand); }
 void guardedWrite() { runGuarded(writeCommand); }
+void guardedLoadAscii() { runGuarded(loadAsciiCommand); }
 
 void helpContents() { showHelp(true); }
 void helpOnHelp() { showHelp(false); }
@@ -43,7 +44,7 @@ void helpOnHelp() { showHelp(false); }
 using namespace std::string_view_literals;
 
 // Tested from top to bottom; the first row holding the code wins.
-const std::array<CommandRow, 23> COMMANDS{{
+const auto COMMANDS = std::to_array<CommandRow>({
     {"Read", {1}, "Rr"sv, 901, guardedRead},
     {"Write", {2}, "Ww"sv, 902, guardedWrite},
     {"View", {200, 201}, "Vv"sv, 903, cmdView},
@@ -66,8 +67,8 @@ const std::array<CommandRow, 23> COMMANDS{{
     {"Help on Help", {31}, "Hh"sv, 0, helpOnHelp},
     {"About", {32}, "Aa"sv, 912, showAbout},
     {"DOS", {33}, "Dd"sv, 913, cmdDos},
-    {"Load ASCII", {34}, "Ll"sv, 917, nullptr},
-}};
+    {"Load ASCII", {34}, "Ll"sv, 917, guardedLoadAscii},
+});
 
 bool holds(const CommandRow& row, int code) {
   for (int id : row.menuIds) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -169,6 +170,11 @@ void leave(QWidget* w, bool byCloseBox) {
 }
 
 }  // namespace
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string record(const std::string& name, const std::string& address, const std::string& what) {
   return pad(name, 60) + pad(address, 60) + pad(what, 120);

@@ -21,6 +21,8 @@ constexpr int STILL_RUNNING = -100;
 
 // n distinct 240-byte records, each followed by lineEnd.
 std::string records(int n, const std::string& lineEnd = "\r\n");
+// The bytes of a file, empty when it cannot be read.
+std::string fileBytes(const std::string& path);
 // One record from its three fields, padded as the program pads them.
 std::string record(const std::string& name, const std::string& address, const std::string& what);
 

@@ -89,9 +89,13 @@ fi
 # A server that listens only on its abstract socket (no /tmp/.X11-unix file):
 # the program starts, shows its About box and quits normally.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  n=$(free_display 150)
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten unix -nolisten tcp -noreset >/dev/null 2>&1 &
+  # Xvfb picks a free number itself, so scenarios running beside this one
+  # never share a display.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten unix -nolisten tcp -noreset \
+    3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  n=$(tr -d '[:space:]' <"$work/display")
   for _ in $(seq 1 100); do grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix && break; sleep 0.05; done
   export DISPLAY=":$n"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -106,9 +110,13 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     xdotool windowfocus --sync "$about" key --clearmodifiers Return
     main=$(timeout 20 xdotool search --sync --onlyvisible --name '^LinkDex v3\.3$' | head -n 1)
     if [ -n "$main" ]; then
-      sleep 0.3
-      xdotool mousemove 500 300 click 3
-      for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+      # The right button ends it; a click that comes before the window takes
+      # input is simply made again.
+      for _ in $(seq 1 40); do
+        xdotool mousemove 500 300 click 3
+        sleep 0.25
+        kill -0 "$app_pid" 2>/dev/null || break
+      done
       wait "$app_pid" && ok=1
       app_pid=''
     fi

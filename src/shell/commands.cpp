@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "entries/entry_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "screen/status.h"
@@ -90,7 +91,7 @@ void cmdInput() {
                                : "No E-MAIL data in memory! Start new file?";
     if (BWCCMessageBox(app.mainWindow, question, caption, BOX_YES_NO) != IDYES) return;
   }
-  // The entry dialog is not available yet.
+  inputEntry();
 }
 
 void cmdModify() {

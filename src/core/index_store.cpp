@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/match.h"
 #include "core/resets.h"
 
 IndexStore store;
@@ -128,18 +129,20 @@ std::string bareFileName(std::string_view path) {
 }
 
 std::string upperShown(std::string_view utf8) {
-  // Works on the bytes so that whatever is not valid UTF-8 passes unchanged:
-  // a-z are single bytes, and U+00E0..U+00FE are C3 A0..C3 BE, whose capitals
-  // U+00C0..U+00DE are C3 80..C3 9E.
+  // The byte rule on code points below 256, worked on the bytes so that
+  // whatever is not valid UTF-8 passes unchanged: a-z are single bytes, and
+  // U+0080..U+00FF are C2 or C3 followed by one continuation byte.
   std::string out(utf8);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
-    if (b >= 'a' && b <= 'z') {
-      out[i] = static_cast<char>(b - 32);
-    } else if (b == 0xC3 && i + 1 < out.size()) {
+    if (b < 0x80) {
+      out[i] = static_cast<char>(upperByte(b));
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < out.size()) {
       const auto next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0xA0 && next <= 0xBE) out[i + 1] = static_cast<char>(next - 32);
-      if ((next & 0xC0) == 0x80) ++i;
+      if ((next & 0xC0) != 0x80) continue;
+      const auto codePoint = static_cast<unsigned char>(((b & 0x03) << 6) | (next & 0x3F));
+      out[i + 1] = static_cast<char>(0x80 | (upperByte(codePoint) & 0x3F));
+      ++i;
     }
   }
   return out;

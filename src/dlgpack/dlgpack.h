@@ -1,10 +1,57 @@
 // The exports of the dialog and utility library that the program calls.
-// Texts are NUL-terminated UTF-8.
+// Texts are UTF-8; the modal dialogs return when they are closed.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/types.h"
+
+// Modes of FILESELECT.
+constexpr std::int16_t FILESELECT_OPEN = 1;
+constexpr std::int16_t FILESELECT_SAVE = 2;
+
+// Kinds of the chosen entry, in the low byte of FILESELECT's result.
+constexpr std::int32_t FILE_KIND_ORDINARY = 0;
+constexpr std::int32_t FILE_KIND_READ_ONLY = 1;  // no write permission bit, or a read-only volume
+constexpr std::int32_t FILE_KIND_HIDDEN = 2;     // a name that starts with "."
+constexpr std::int32_t FILE_KIND_SYSTEM = 3;     // a device, pipe or socket: not a regular file
+constexpr std::int32_t FILE_KIND_DISK = 4;       // a volume's mount point
+constexpr std::int32_t FILE_KIND_DIRECTORY = 5;
+
+// The file selector, a modal file dialog titled title that opens in folder
+// (the current folder when empty) with name in its name field, listing the
+// entries that match pattern ("*": all). The user may change folder and
+// volume, and type a bare name or a whole path. On return folder is the
+// chosen entry's folder, ending in "/", and name its bare name; an empty
+// name means cancelled (folder is then unchanged). The low byte of the
+// result is the entry's kind (FILE_KIND_...); a file that does not exist yet
+// is ordinary. Save mode asks no overwrite question: the caller asks its own.
+// windowWidth and clientTop place it.
+std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view title,
+                        std::string_view pattern, std::int32_t windowWidth, std::int32_t clientTop,
+                        std::int16_t mode);
+
+// The list viewer: a modal window at (x, y) of that size, screen pixels,
+// showing the text file fileName in a fixed-pitch font, textColor on
+// backColor. It opens a file of any size at once and reads only what it
+// shows. lineCount is the caller's count, traced; the file decides what is
+// shown. A file that cannot be opened gets a message box and nothing else.
+void LIST(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+          COLORREF backColor, COLORREF textColor, std::string_view fileName,
+          std::int32_t lineCount);
+
+// The string prompt: a modal dialog titled title with the hint line, the
+// prompt and an edit field of at most maxLength characters that starts with
+// buffer's text. Characters that Windows-1252 cannot hold, and control
+// characters, are refused as they are typed. widthHint is the width in
+// pixels the caller reckons for prompt and field; y the top edge on the
+// screen; the dialog is centred on the main window. On return buffer holds
+// the entered text, empty when cancelled; the result is the same text.
+std::string INPUT_STRING(std::string_view title, std::string_view hint, std::string_view prompt,
+                         std::string& buffer, std::int16_t maxLength, std::int32_t widthHint,
+                         std::int32_t y);
 
 // Draws or updates a progress bar in its own window at (x, y), screen
 // coordinates: called with 0, then once per item, then 100, which closes it.

@@ -1,5 +1,6 @@
-// The names by which the layer's windows and their parts can be found: the
-// layer sets them, the scripted user and the tests look for them.
+// The names by which the layer's and the dialog library's windows and their
+// parts can be found: the code sets them, the scripted user, the trace and
+// the tests look for them.
 #pragma once
 
 namespace platform::names {
@@ -16,5 +17,26 @@ inline constexpr const char* TEXT = "text";             // a message box's text 
 inline constexpr const char* LINKDEX_ID = "linkdexId";  // a menu item's command id
 inline constexpr const char* POPUP_ID = "linkdexPopupId";
 inline constexpr const char* CONTROL_ID = "controlId";  // a dialog control's id
+
+// The file selector and the name field of Qt's own file dialog inside it.
+inline constexpr const char* FILESELECT = "FILESELECT";
+inline constexpr const char* FILESELECT_NAME_FIELD = "fileNameEdit";
+
+// The list viewer and the scroll area that draws the file's rows.
+inline constexpr const char* LIST = "LIST";
+inline constexpr const char* LIST_VIEW = "listView";
+// Properties of the list viewer: the file shown and the caller's line count.
+inline constexpr const char* LIST_FILE_PROPERTY = "file";
+inline constexpr const char* LIST_LINE_COUNT_PROPERTY = "lineCount";
+
+// The string prompt, its hint line, its prompt text and its edit field.
+inline constexpr const char* INPUT_STRING = "INPUT_STRING";
+inline constexpr const char* INPUT_HINT = "inputHint";
+inline constexpr const char* INPUT_PROMPT = "inputPrompt";
+inline constexpr const char* INPUT_FIELD = "inputText";
+
+// Buttons of our dialogs carry the names of the answers they give.
+inline constexpr const char* OK_BUTTON = "IDOK";
+inline constexpr const char* CANCEL_BUTTON = "IDCANCEL";
 
 }  // namespace platform::names

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "core/resets.h"
+#include "dlgpack/list_view.h"
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/internal.h"
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 namespace names = platform::names;
 
 constexpr auto WATCHDOG_LIMIT = std::chrono::seconds(60);
+constexpr int ACTIVATION_POLLS = 200;
 
 std::string pad(const std::string& text, std::size_t width) {
   std::string out = text.substr(0, width);
@@ -103,6 +105,15 @@ std::string describe(QWidget* w) {
            w->property(names::TEXT).toString().toStdString() + "'";
   }
   if (name == names::ABOUT_BOX) return "the About box";
+  if (name == names::FILESELECT)
+    return "the file selector '" + w->windowTitle().toStdString() + "'";
+  if (name == names::LIST) {
+    return "the list viewer of '" +
+           w->property(names::LIST_FILE_PROPERTY).toString().toStdString() + "'";
+  }
+  if (name == names::INPUT_STRING) {
+    return "the string prompt '" + w->windowTitle().toStdString() + "'";
+  }
   if (auto* menu = qobject_cast<QMenu*>(w)) {
     std::string lines;
     for (QAction* a : menu->actions())
@@ -133,6 +144,28 @@ bool clickButton(QWidget* dialog, const char* name) {
   if (!button) return false;
   button->click();
   return true;
+}
+
+// Types text into a field key by key, as a user would, so that what the
+// field refuses stays out.
+void typeInto(QWidget* field, const std::string& text) {
+  for (const char32_t c : QString::fromStdString(text).toUcs4()) {
+    const QString typed = QString::fromUcs4(&c, 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+// Esc to the widget that has the focus in w, or the close box of w.
+void leave(QWidget* w, bool byCloseBox) {
+  if (byCloseBox) {
+    w->close();
+    return;
+  }
+  QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
+  QTest::keyClick(focus, Qt::Key_Escape);
 }
 
 }  // namespace
@@ -404,6 +437,87 @@ Story& Story::dismiss() {
               }});
 }
 
+Story& Story::chooseFile(const std::string& nameOrPath, const std::string& expectedTitle) {
+  return add({"the file selector, choosing '" + nameOrPath + "'", true, nullptr,
+              [this, nameOrPath, expectedTitle](QWidget* w) {
+                if (w->objectName() != names::FILESELECT) return false;
+                const std::string title = w->windowTitle().toStdString();
+                if (!expectedTitle.empty() && title != expectedTitle) {
+                  fail("the file selector is titled '" + title + "', the script expected '" +
+                       expectedTitle + "'");
+                }
+                auto* field = w->findChild<QLineEdit*>(names::FILESELECT_NAME_FIELD);
+                if (!field) return false;
+                field->setText(QString::fromStdString(nameOrPath));
+                QTest::keyClick(field, Qt::Key_Return);
+                return true;
+              }});
+}
+
+Story& Story::cancelFile(bool byCloseBox) {
+  return add({byCloseBox ? "the file selector, closed" : "the file selector, Esc", true, nullptr,
+              [byCloseBox](QWidget* w) {
+                if (w->objectName() != names::FILESELECT) return false;
+                leave(w, byCloseBox);
+                return true;
+              }});
+}
+
+Story& Story::closeList(const std::string& expectedFile, int expectedLineCount) {
+  return add(
+      {"the list viewer, closed", true, nullptr,
+       [this, expectedFile, expectedLineCount](QWidget* w) {
+         if (w->objectName() != names::LIST) return false;
+         const std::string file = w->property(names::LIST_FILE_PROPERTY).toString().toStdString();
+         const bool bare = expectedFile.find('/') == std::string::npos;
+         const std::string compared = bare ? file.substr(file.find_last_of('/') + 1) : file;
+         if (!expectedFile.empty() && compared != expectedFile) {
+           fail("the list viewer shows '" + file + "', the script expected '" + expectedFile + "'");
+         }
+         const int count = w->property(names::LIST_LINE_COUNT_PROPERTY).toInt();
+         if (expectedLineCount >= 0 && count != expectedLineCount) {
+           fail("the list viewer was given line count " + std::to_string(count) +
+                ", the script expected " + std::to_string(expectedLineCount));
+         }
+         auto* view = w->findChild<ListView*>(names::LIST_VIEW);
+         if (!view) return false;
+         listShown_ = view->shownRows();
+         QTest::keyClick(view, Qt::Key_Escape);
+         return true;
+       }});
+}
+
+Story& Story::enterText(const std::string& text, const std::string& expectedTitle) {
+  return add({"the string prompt, entering '" + text + "'", true, nullptr,
+              [this, text, expectedTitle](QWidget* w) {
+                if (w->objectName() != names::INPUT_STRING) return false;
+                const std::string title = w->windowTitle().toStdString();
+                if (!expectedTitle.empty() && title != expectedTitle) {
+                  fail("the string prompt is titled '" + title + "', the script expected '" +
+                       expectedTitle + "'");
+                }
+                auto* field = w->findChild<QLineEdit*>(names::INPUT_FIELD);
+                if (!field) return false;
+                field->selectAll();
+                if (!text.empty()) {
+                  typeInto(field, text);
+                } else {
+                  QTest::keyClick(field, Qt::Key_Delete);
+                }
+                QTest::keyClick(field, Qt::Key_Return);
+                return true;
+              }});
+}
+
+Story& Story::cancelInput(bool byCloseBox) {
+  return add({byCloseBox ? "the string prompt, closed" : "the string prompt, Esc", true, nullptr,
+              [byCloseBox](QWidget* w) {
+                if (w->objectName() != names::INPUT_STRING) return false;
+                leave(w, byCloseBox);
+                return true;
+              }});
+}
+
 void Story::fail(const std::string& text) {
   failed_ = true;
   ADD_FAILURE() << text;
@@ -437,6 +551,13 @@ void Story::pollModal() {
     closeModal(w);
     return;
   }
+  // A user types only into a window that has the focus; a window that never
+  // gets it is acted on all the same after a while.
+  if (!QApplication::activePopupWidget() && QApplication::activeWindow() != w &&
+      ++activationPolls_ < ACTIVATION_POLLS) {
+    return;
+  }
+  activationPolls_ = 0;
   Step& step = steps_[next_++];
   if (!step.actModal(w)) {
     fail("the program waits at " + describe(w) + ", but the script expects " + step.what);

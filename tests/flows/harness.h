@@ -61,6 +61,18 @@ class Story : public platform::User {
   Story& answer(int id, const std::string& expectedText = "");
   Story& pick(int line);  // 0 is the title line
   Story& dismiss();       // Esc on a choice list
+  // The file selector: types nameOrPath into its name field and presses
+  // Return (a name ending in "/" opens that folder and leaves it up for the
+  // next step); checks its title when one is given.
+  Story& chooseFile(const std::string& nameOrPath, const std::string& expectedTitle = "");
+  Story& cancelFile(bool byCloseBox = false);  // Esc, or its close box
+  // The list viewer: notes the rows it shows (listShown), checks the file (a
+  // bare name or a whole path) and the line count when given, presses Esc.
+  Story& closeList(const std::string& expectedFile = "", int expectedLineCount = -1);
+  // The string prompt: types text over the preset, key by key (refused
+  // characters stay out), and presses Return.
+  Story& enterText(const std::string& text, const std::string& expectedTitle = "");
+  Story& cancelInput(bool byCloseBox = false);  // Esc, or its close box
 
   // Runs the program to its end or to the end of the story.
   int run();
@@ -71,7 +83,9 @@ class Story : public platform::User {
   std::vector<std::string> choices() const;   // "lines -> answer"
   std::string cues() const;                   // "1212": WAVE_1 and WAVE_2 in order
   std::vector<std::string> events(const std::string& kind) const;  // raw trace lines
-  std::vector<std::string> all() const;                            // every trace line
+  // The rows the list viewer showed when closeList closed it, the last time.
+  const std::vector<std::string>& listShown() const { return listShown_; }
+  std::vector<std::string> all() const;  // every trace line
 
   void waiting(std::string_view where) override;
 
@@ -95,6 +109,8 @@ class Story : public platform::User {
   bool failed_ = false;
   std::string where_;            // the wait the current step acts at
   QPointer<QWidget> pressedOn_;  // where rightPress holds the button
+  int activationPolls_ = 0;
+  std::vector<std::string> listShown_;
 };
 
 }  // namespace flow

@@ -1,0 +1,86 @@
+// The writers' system calls behind the fault seam.
+#include "core/file_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/file_error.h"
+
+namespace {
+
+FileFaults faults;
+
+bool hits(int& counter, int failAt) { return ++counter == failAt; }
+
+}  // namespace
+
+FileFaults& fileFaults() { return faults; }
+
+void resetFileFaults() { faults = FileFaults{}; }
+
+FileDescriptor::~FileDescriptor() { close(); }
+
+void FileDescriptor::reset(int fd) {
+  close();
+  fd_ = fd;
+}
+
+int FileDescriptor::close() {
+  if (fd_ < 0) return 0;
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result;
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t want = bytes.size() - done;
+    if (faults.writeLimit != 0 && want > faults.writeLimit) want = faults.writeLimit;
+    ssize_t put;
+    const int call = faults.writes + 1;
+    if (hits(faults.writes, faults.failWrite)) {
+      errno = ENOSPC;
+      put = -1;
+    } else if (call == faults.interruptWrite) {
+      errno = EINTR;
+      put = -1;
+    } else {
+      put = ::write(fd, bytes.data() + done, want);
+    }
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", path);
+    }
+    if (put == 0) {
+      errno = ENOSPC;  // a write that takes nothing would never end
+      throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", path);
+    }
+    done += static_cast<std::size_t>(put);
+    if (faults.afterWrite) faults.afterWrite(done);
+  }
+}
+
+int flushFile(int fd) {
+  if (hits(faults.fsyncs, faults.failFsync)) {
+    errno = EIO;
+    return -1;
+  }
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+  const int call = ++faults.renames;
+  if (faults.failRename != 0 && call >= faults.failRename &&
+      call < faults.failRename + faults.renameFailures) {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from.c_str(), to.c_str());
+}

@@ -1,0 +1,15 @@
+// The listing's and Find's temporary text file: written only as a regular
+// file of its own, never through a symbolic link, a FIFO, a device or a
+// second name of another file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Creates path, or empties the regular file already there, and writes bytes.
+// Throws FileError: ERROR_CANNOT_OPEN when path cannot be opened or is not
+// such a file (nothing is then changed), ERROR_CANNOT_WRITE when writing fails.
+void writeTempFile(const std::string& path, std::string_view bytes);
+// Deletes path; a file already gone is no failure. Throws FileError
+// ERROR_CANNOT_DELETE.
+void removeTempFile(const std::string& path);

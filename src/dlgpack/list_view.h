@@ -1,0 +1,75 @@
+// The list viewer's scroll area: draws only the rows on screen, straight
+// from ListRows. The vertical bar stands for the place in the file's bytes,
+// so no line has to be counted to show any part of it.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dlgpack/list_rows.h"
+
+class ListView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // Columns beyond this are not shown, whatever a row's length.
+  static constexpr std::int64_t MAX_COLUMNS = std::int64_t{1} << 22;
+
+  explicit ListView(QWidget* parent = nullptr);
+  ~ListView() override;
+
+  // Opens a regular file for showing; false (and nothing shown) when it
+  // cannot be opened or is no regular file (a folder, a device, a pipe).
+  bool open(const QString& path);
+  void setColours(const QColor& back, const QColor& text);
+
+  const ListRows& rows() const { return rows_; }
+  std::int64_t top() const { return top_; }  // the first row shown
+  std::int64_t firstColumn() const;          // the first column shown
+  int wholeRows() const;                     // rows that fit entirely
+  int rowHeight() const { return rowHeight_; }
+  int columnWidth() const { return columnWidth_; }
+  // The rows on screen as UTF-8, each from the first column shown and as wide
+  // as the view.
+  std::vector<std::string> shownRows() const;
+  // The first count rows of the file as UTF-8, whole, each at most maxColumns.
+  std::vector<std::string> firstRows(int count, int maxColumns = 4096) const;
+
+  void scrollRows(std::int64_t count);
+  void scrollToTop();
+  void scrollToEnd();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void setTop(std::int64_t row);
+  void layoutRows();  // the bars' ranges and the rows' widths after a change
+  int valueFor(std::int64_t offset) const;
+  std::int64_t offsetFor(int value) const;
+  void verticalAction(int action);
+  void verticalMoved(int value);
+  int visibleColumns() const;
+
+  int fd_ = -1;
+  ListRows rows_;
+  std::int64_t top_ = 0;
+  std::int64_t lastTop_ = 0;  // the top that shows the last row at the bottom
+  int barMaximum_ = 0;
+  std::int64_t widest_ = 0;  // columns of the widest row laid out so far
+  int rowHeight_ = 1;
+  int columnWidth_ = 1;
+  int ascent_ = 0;
+  int wheelRest_ = 0;
+  int wheelRestX_ = 0;
+  QColor back_{255, 255, 0};
+  QColor text_{0, 0, 0};
+};

@@ -1,0 +1,42 @@
+// What the library's dialogs share: the old grey face, OK and Cancel buttons
+// with their glyphs, placement against the main window, and the end of a
+// modal wait.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+namespace dlgpack {
+
+inline const QColor FACE_GREY(192, 192, 192);
+
+// The grey face of the old dialogs on widget and its children.
+void paintOldFace(QWidget* widget);
+
+// The glyphs the old bitmap buttons carried next to their texts.
+QIcon checkGlyph();
+QIcon crossGlyph();
+
+// An OK (check glyph, named IDOK) or Cancel (cross glyph, named IDCANCEL)
+// button in the old size.
+QPushButton* oldButton(bool ok, const QString& text = QString());
+
+// The main window's client area on the screen; empty before it exists.
+QRect mainWindowArea();
+
+// The screen left edge that centres a window of width on the main window
+// (on the desktop before it exists), kept on the desktop.
+int centredLeft(int width);
+
+// Places a shown top-level window so that its whole window, frame included,
+// covers frame, as the old desktop did.
+void placeWindow(QWidget* window, const QRect& frame);
+
+// After a modal dialog closed: leaves the program when a test gave up.
+void endOfModal();
+
+}  // namespace dlgpack

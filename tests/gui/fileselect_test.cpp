@@ -1,0 +1,226 @@
+// The file selector on Qt's real file dialog: what it hands back for a typed
+// name or path, the kind of entry, folders, cancelling and its look.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrl>
+#include <optional>
+#include <string>
+
+#include "dlgpack/dlgpack.h"
+#include "dlgpack_helpers.h"
+#include "platform/names.h"
+
+namespace {
+
+using dlgpack_test::ModalScript;
+using dlgpack_test::traced;
+
+QLineEdit* nameField(QWidget* dialog) {
+  return dialog->findChild<QLineEdit*>(platform::names::FILESELECT_NAME_FIELD);
+}
+
+// Types into the name field and presses Return.
+ModalScript::Step typeAndReturn(const std::string& text) {
+  return [text](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    QLineEdit* field = nameField(w);
+    if (!field) return false;
+    field->setText(QString::fromStdString(text));
+    QTest::keyClick(field, Qt::Key_Return);
+    return true;
+  };
+}
+
+struct Result {
+  std::string folder, name;
+  std::int32_t kind;
+};
+
+class FileSelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::clearTrace();
+    root = folder.path() + "/";
+    folder.write("plain.txt", "plain\n");
+    folder.write(".hidden", "hidden\n");
+    ::chmod(folder.write("readonly.txt", "read only\n").c_str(), 0444);
+    folder.makeFolder("sub");
+    folder.write("sub/inner.txt", "inner\n");
+    ::mkfifo(folder.at("pipe").c_str(), 0644);
+  }
+
+  Result select(std::vector<ModalScript::Step> steps, std::int16_t mode = FILESELECT_OPEN,
+                std::string start = "") {
+    Result r{start.empty() ? root : start, "", -1};
+    ModalScript script(std::move(steps));
+    r.kind = FILESELECT(r.folder, r.name, "Read [Web Sites]", "*", 1024, 60, mode);
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(script.unexpected().empty()) << script.unexpected().front();
+    EXPECT_FALSE(script.timedOut());
+    return r;
+  }
+
+  dlgpack_test::Folder folder;
+  std::string root;
+};
+
+TEST_F(FileSelectTest, HandsBackFolderWithSeparatorBareNameAndKind) {
+  struct Case {
+    std::string typed;
+    std::string folder;  // relative to the start folder
+    std::string name;
+    std::int32_t kind;
+  };
+  const Case cases[] = {
+      {"plain.txt", "", "plain.txt", FILE_KIND_ORDINARY},
+      {"new.idx", "", "new.idx", FILE_KIND_ORDINARY},  // not there yet
+      {"readonly.txt", "", "readonly.txt", FILE_KIND_READ_ONLY},
+      {".hidden", "", ".hidden", FILE_KIND_HIDDEN},
+      {"pipe", "", "pipe", FILE_KIND_SYSTEM},
+      {"sub", "", "sub", FILE_KIND_DIRECTORY},
+      {"sub/inner.txt", "sub/", "inner.txt", FILE_KIND_ORDINARY},
+      {"sub/../plain.txt", "", "plain.txt", FILE_KIND_ORDINARY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const Result r = select({typeAndReturn(c.typed)});
+    EXPECT_EQ(r.folder, root + c.folder);
+    EXPECT_EQ(r.name, c.name);
+    EXPECT_EQ(r.kind, c.kind);
+  }
+}
+
+TEST_F(FileSelectTest, AWholePathTypedGoesAnywhere) {
+  dlgpack_test::Folder other;
+  other.write("far.idx", "x");
+  const Result r = select({typeAndReturn(other.at("far.idx"))});
+  EXPECT_EQ(r.folder, other.path() + "/");
+  EXPECT_EQ(r.name, "far.idx");
+  const Result top = select({typeAndReturn("/tmp")});
+  EXPECT_EQ(top.folder, "/");
+  EXPECT_EQ(top.name, "tmp");
+}
+
+TEST_F(FileSelectTest, ANameEndingInTheSeparatorOpensThatFolder) {
+  std::string shownAfterOpening;
+  const Result r =
+      select({typeAndReturn("sub/"), [&](QWidget* w) {
+                shownAfterOpening =
+                    static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString();
+                return typeAndReturn("inner.txt")(w);
+              }});
+  EXPECT_EQ(shownAfterOpening, folder.at("sub"));
+  EXPECT_EQ(r.folder, root + "sub/");
+  EXPECT_EQ(r.name, "inner.txt");
+
+  const Result up =
+      select({typeAndReturn(".."), typeAndReturn("back.idx")}, FILESELECT_OPEN, folder.at("sub/"));
+  EXPECT_EQ(up.folder, root);
+  EXPECT_EQ(up.name, "back.idx");
+}
+
+TEST_F(FileSelectTest, AMountPointIsADiskName) {
+  const std::string mountPoint = folder.makeFolder("volume");
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  std::vector<std::string> places;
+  const Result r = select({[&](QWidget* w) {
+    for (const QUrl& url : static_cast<QFileDialog*>(w)->sidebarUrls()) {
+      places.push_back(url.toLocalFile().toStdString());
+    }
+    return typeAndReturn("volume")(w);
+  }});
+  ::umount(mountPoint.c_str());
+  EXPECT_EQ(r.folder, root);
+  EXPECT_EQ(r.name, "volume");
+  EXPECT_EQ(r.kind, FILE_KIND_DISK);
+  // The volume is offered among the places to change to.
+  EXPECT_NE(std::find(places.begin(), places.end(), mountPoint), places.end());
+  EXPECT_NE(std::find(places.begin(), places.end(), "/"), places.end());
+}
+
+TEST_F(FileSelectTest, EscAndCloseBoxCancelWithAnEmptyName) {
+  for (const bool byCloseBox : {false, true}) {
+    SCOPED_TRACE(byCloseBox ? "close box" : "Esc");
+    platform::clearTrace();
+    Result r{root, "left over", -1};
+    ModalScript script({[byCloseBox](QWidget* w) {
+      nameField(w)->setText("plain.txt");
+      if (byCloseBox) {
+        w->close();
+      } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      }
+      return true;
+    }});
+    r.kind = FILESELECT(r.folder, r.name, "Write [Web Sites]", "*", 1024, 60, FILESELECT_SAVE);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.name, "");
+    EXPECT_EQ(r.folder, root);
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(traced("fileselect"),
+              (std::vector<std::string>{"fileselect\tshown\tWrite [Web Sites]\tsave\t*\t" + root,
+                                        "fileselect\tcancelled"}));
+  }
+}
+
+TEST_F(FileSelectTest, OpensTitledInTheFolderWithTheFocusInTheNameField) {
+  bool focused = false, grey = false, glyphs = true;
+  std::string title, shown;
+  const Result r = select({[&](QWidget* w) {
+    title = w->windowTitle().toStdString();
+    shown = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString();
+    focused = QApplication::focusWidget() == nameField(w);
+    grey = w->palette().color(QPalette::Window) == QColor(192, 192, 192);
+    for (const char* button : {platform::names::OK_BUTTON, platform::names::CANCEL_BUTTON}) {
+      auto* b = w->findChild<QAbstractButton*>(button);
+      glyphs = glyphs && b && !b->icon().isNull();
+    }
+    return typeAndReturn("plain.txt")(w);
+  }});
+  EXPECT_EQ(title, "Read [Web Sites]");
+  EXPECT_EQ(shown, folder.path());
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(grey);
+  EXPECT_TRUE(glyphs);
+  EXPECT_EQ(traced("fileselect"),
+            (std::vector<std::string>{"fileselect\tshown\tRead [Web Sites]\topen\t*\t" + root,
+                                      "fileselect\tchosen\t" + root + "\tplain.txt\t0"}));
+}
+
+TEST_F(FileSelectTest, NoStartFolderOpensTheCurrentOne) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.at("sub"))));
+  std::string shown;
+  Result r{"", "", -1};
+  {
+    ModalScript script({[&](QWidget* w) {
+      shown = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString();
+      return typeAndReturn("inner.txt")(w);
+    }});
+    r.kind = FILESELECT(r.folder, r.name, "Load ASCII", "*", 1024, 60, FILESELECT_OPEN);
+  }
+  QDir::setCurrent(before);
+  EXPECT_EQ(shown, folder.at("sub"));
+  EXPECT_EQ(r.folder, root + "sub/");
+  EXPECT_EQ(r.name, "inner.txt");
+}
+
+// The program asks its own question about an existing file; the dialog must
+// not ask one first.
+TEST_F(FileSelectTest, SaveModeAsksNoOverwriteQuestion) {
+  const Result r = select({typeAndReturn("plain.txt")}, FILESELECT_SAVE);
+  EXPECT_EQ(r.name, "plain.txt");
+  EXPECT_EQ(r.kind, FILE_KIND_ORDINARY);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// Replacing a file atomically: every fault leaves the old file byte for byte
+// and no temporary file behind; the backup is made only at the very end.
+// The tests run as root, so failures come from the fault seam, a full tmpfs
+// or a killed child, never from permission bits.
+#include "core/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/file_error.h"
+#include "core/file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> namesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::optional<FileError> failureOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const FileError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetFileFaults();
+    std::string pattern = (fs::temp_directory_path() / "atomic_file_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    resetFileFaults();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+const std::string OLD = std::string(2420, 'o') + "\r\n";
+const std::string NEW = std::string(5000, 'n');
+
+}  // namespace
+
+TEST_F(AtomicFile, ReplacesAndKeepsThePermissionBits) {
+  put(path("web.idx"), OLD);
+  fs::permissions(path("web.idx"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  replaceFile(path("web.idx"), NEW);
+  EXPECT_EQ(contents(path("web.idx")), NEW);
+  EXPECT_EQ(fs::status(path("web.idx")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx"}));
+}
+
+TEST_F(AtomicFile, CreatesAMissingFile) {
+  replaceFile(path("new.idx"), NEW);
+  EXPECT_EQ(contents(path("new.idx")), NEW);
+  replaceFile(path("empty.idx"), "");
+  EXPECT_EQ(contents(path("empty.idx")), "");
+  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"new.idx", "empty.idx"}));
+}
+
+TEST_F(AtomicFile, BackupTakesTheOldFileAndReplacesAnOlderBackup) {
+  put(path("web.idx"), OLD);
+  put(path("web.bak"), "older backup");
+  replaceFile(path("web.idx"), NEW, path("web.bak"));
+  EXPECT_EQ(contents(path("web.idx")), NEW);
+  EXPECT_EQ(contents(path("web.bak")), OLD);
+  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
+
+  // Nothing to back up when there is no old file.
+  replaceFile(path("links.idx"), NEW, path("links.bak"));
+  EXPECT_FALSE(fs::exists(path("links.bak")));
+}
+
+TEST_F(AtomicFile, ShortAndInterruptedWritesStillWriteEverything) {
+  const struct {
+    const char* what;
+    std::size_t writeLimit;
+    int interruptWrite;
+  } cases[] = {
+      {"short writes", 7, 0}, {"interrupted first write", 0, 1}, {"short and interrupted", 100, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(path("web.idx"), OLD);
+    resetFileFaults();
+    fileFaults().writeLimit = c.writeLimit;
+    fileFaults().interruptWrite = c.interruptWrite;
+    replaceFile(path("web.idx"), NEW);
+    EXPECT_EQ(contents(path("web.idx")), NEW);
+    EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx"}));
+  }
+}
+
+TEST_F(AtomicFile, EveryFaultLeavesTheOldFileAndNoTemporaryFile) {
+  const struct {
+    const char* what;
+    int failWrite;
+    std::size_t writeLimit;
+    int failFsync, failRename;
+    bool backup;
+    int number;
+  } cases[] = {
+      {"first write fails", 1, 0, 0, 0, false, ERROR_CANNOT_WRITE},
+      {"a later short write fails", 4, 10, 0, 0, false, ERROR_CANNOT_WRITE},
+      {"flush fails", 0, 0, 1, 0, false, ERROR_CANNOT_WRITE},
+      {"rename fails", 0, 0, 0, 1, false, ERROR_CANNOT_RENAME},
+      {"write fails before any backup", 1, 0, 0, 0, true, ERROR_CANNOT_WRITE},
+      {"flush fails before any backup", 0, 0, 1, 0, true, ERROR_CANNOT_WRITE},
+      {"backup rename fails", 0, 0, 0, 1, true, ERROR_CANNOT_RENAME},
+      {"last rename fails, the old file gets its name back", 0, 0, 0, 2, true, ERROR_CANNOT_RENAME},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(path("web.idx"), OLD);
+    put(path("web.bak"), "older backup");
+    fileFaults().failWrite = c.failWrite;
+    fileFaults().writeLimit = c.writeLimit;
+    fileFaults().failFsync = c.failFsync;
+    fileFaults().failRename = c.failRename;
+    const auto e =
+        failureOf([&] { replaceFile(path("web.idx"), NEW, c.backup ? path("web.bak") : ""); });
+    resetFileFaults();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->number, c.number);
+    EXPECT_NE(e->description.find(path("web.idx")), std::string::npos) << e->description;
+    EXPECT_EQ(contents(path("web.idx")), OLD);
+    if (c.failRename == 2) {
+      // The older backup went when the old file took its name.
+      EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx"}));
+    } else {
+      EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
+      EXPECT_EQ(contents(path("web.bak")), "older backup");
+    }
+  }
+}
+
+TEST_F(AtomicFile, WhenTheOldFileCannotGetItsNameBackTheBackupHoldsIt) {
+  put(path("web.idx"), OLD);
+  put(path("web.bak"), "older backup");
+  fileFaults().failRename = 2;  // the last rename and the rename back
+  fileFaults().renameFailures = 2;
+  const auto e = failureOf([&] { replaceFile(path("web.idx"), NEW, path("web.bak")); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->number, ERROR_CANNOT_RENAME);
+  EXPECT_NE(e->description.find("kept as " + path("web.bak")), std::string::npos) << e->description;
+  EXPECT_EQ(contents(path("web.bak")), OLD);
+  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.bak"}));
+}
+
+TEST_F(AtomicFile, RefusalsChangeNothing) {
+  put(path("web.idx"), OLD);
+  fs::create_directory(path("web.bak"));
+  fs::create_directory(path("folder.idx"));
+  const struct {
+    const char* what;
+    std::string target, backup;
+    int number;
+  } cases[] = {
+      {"the backup name is a folder", path("web.idx"), path("web.bak"), ERROR_CANNOT_DELETE},
+      {"the target is a folder", path("folder.idx"), "", ERROR_CANNOT_OPEN},
+      {"the folder does not exist", path("missing/web.idx"), "", ERROR_CANNOT_OPEN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto e = failureOf([&] { replaceFile(c.target, NEW, c.backup); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->number, c.number);
+    EXPECT_EQ(contents(path("web.idx")), OLD);
+    EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak", "folder.idx"}));
+  }
+}
+
+TEST_F(AtomicFile, AFullDiskLeavesTheOldFile) {
+  const fs::path mount = dir_ / "small";
+  fs::create_directory(mount);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string target = (mount / "web.idx").string();
+  put(target, OLD);
+  const auto e = failureOf([&] { replaceFile(target, std::string(200 * 1024, 'n')); });
+  const std::optional<std::string> left = contents(target);
+  const std::set<std::string> names = namesIn(mount);
+  ::umount(mount.c_str());
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->number, ERROR_CANNOT_WRITE);
+  EXPECT_EQ(left, OLD);
+  EXPECT_EQ(names, (std::set<std::string>{"web.idx"}));
+}
+
+TEST_F(AtomicFile, AProcessKilledWhileWritingLeavesTheOldFile) {
+  put(path("web.idx"), OLD);
+  put(path("web.bak"), "older backup");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Writes a large file a page at a time and stops for good after some
+    // pages, telling the parent it is in the middle.
+    ::close(ready[0]);
+    fileFaults().writeLimit = 4096;
+    fileFaults().afterWrite = [&](std::size_t written) {
+      if (written == 16 * 4096) {
+        const char c = 'w';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+      }
+    };
+    try {
+      replaceFile(path("web.idx"), std::string(8 * 1024 * 1024, 'n'), path("web.bak"));
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(contents(path("web.idx")), OLD);
+  EXPECT_EQ(contents(path("web.bak")), "older backup");
+}

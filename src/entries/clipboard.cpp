@@ -6,8 +6,11 @@
 #include <string>
 
 #include "core/ansi.h"
+#include "core/entry_rules.h"
 #include "core/index_store.h"
+#include "dlgpack/dlgpack.h"
 #include "entries/entry_dialog.h"
+#include "entries/prompts.h"
 #include "platform/system.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
@@ -40,4 +43,31 @@ void takeTextFromClipboard() {
     playCue2();
     showMessage("Incorrect format!!!", CLR_RED, 35);
   }
+}
+
+void copyAddressToClipboard() {
+  app.commandName = "ClipBoard";
+  if (countOf(store.currentKind) == 0) {
+    reportNoData();
+    return;
+  }
+  const BorrowedEntries borrowed(store.currentKind);
+  store.currentFileName = fileNameOf(store.currentKind);
+  const std::string text = promptItemNumber("Enter Item #", "");
+  if (CHK_VALU(1, store.workCount, text.c_str()) == 0) return;
+  const IndexEntry& entry = store.workEntries[itemNumberIn(text) - 1];
+  const std::string address(trimSpaces(entryAddress(entry)));
+  // An all-space Address has nothing to copy: the clipboard keeps what it
+  // holds, and the user is told why.
+  if (address.empty()) {
+    playCue2();
+    showMessage("Item #" + std::to_string(itemNumberIn(text)) + " has no address!", CLR_RED, 35);
+    return;
+  }
+  if (!platform::setClipboardText(ansiToUtf8(address))) {
+    playCue2();
+    showMessage("ClipBoard cannot be opened!", CLR_RED, 35);
+    return;
+  }
+  showMessage("'" + ansiToUtf8(address) + "' now in " + app.commandName, CLR_DARK_RED, 35);
 }

@@ -6,11 +6,14 @@
 
 #include "core/index_store.h"
 #include "entries/entry_dialog.h"
+#include "entries/find.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "screen/status.h"
 #include "shell/app_state.h"
 #include "shell/main_loop.h"
+#include "store/guarded.h"
+#include "store/sort_command.h"
 
 namespace {
 
@@ -106,8 +109,11 @@ void cmdFind() {
   app.commandName = "Find";
   if (currentIndexEmpty()) return;
   const int field = choiceFor(240, 3, "FIND|&Name|&Address|&What?");
-  if (field == 0) playCue2();
-  // Find itself is not available yet.
+  if (field == 0) {
+    playCue2();
+    return;
+  }
+  runGuarded([field] { findEntries(static_cast<SearchField>(field)); });
 }
 
 void cmdSort() {
@@ -119,8 +125,11 @@ void cmdSort() {
     return;
   }
   const int key = choiceFor(210, 2, "SORT ON|&Name|&Address");
-  if (key == 0) playCue2();
-  // Sort itself is not available yet.
+  if (key == 0) {
+    playCue2();
+    return;
+  }
+  sortCommand(key);
 }
 
 void cmdDos() { WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL); }

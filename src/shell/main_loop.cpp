@@ -18,6 +18,9 @@
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/quit.h"
+#include "store/file_commands.h"
+#include "store/guarded.h"
+#include "store/text_views.h"
 
 namespace {
 
@@ -30,6 +33,9 @@ struct CommandRow {
 };
 
 void quitAsking() { quitProgram(true); }
+void guardedRead() { runGuarded(readCommand); }
+void guardedWrite() { runGuarded(writeCommand); }
+
 void helpContents() { showHelp(true); }
 void helpOnHelp() { showHelp(false); }
 
@@ -37,8 +43,8 @@ using namespace std::string_view_literals;
 
 // Tested from top to bottom; the first row holding the code wins.
 const std::array<CommandRow, 23> COMMANDS{{
-    {"Read", {1}, "Rr"sv, 901, nullptr},
-    {"Write", {2}, "Ww"sv, 902, nullptr},
+    {"Read", {1}, "Rr"sv, 901, guardedRead},
+    {"Write", {2}, "Ww"sv, 902, guardedWrite},
     {"View", {200, 201}, "Vv"sv, 903, cmdView},
     {"Print", {230, 231}, "Pp"sv, 904, cmdPrint},
     {"Size", {5}, "Zz"sv, 905, cmdSize},
@@ -52,7 +58,7 @@ const std::array<CommandRow, 23> COMMANDS{{
     {"Modify", {220, 221}, "Mm"sv, 908, cmdModify},
     {"Find", {240, 241, 242}, "Ff"sv, 909, cmdFind},
     {"Sort", {210, 211}, "Ss"sv, 910, cmdSort},
-    {"To Clipboard", {13}, ""sv, 914, nullptr},
+    {"To Clipboard", {13}, ""sv, 914, copyAddressToClipboard},
     {"From Clipboard", {14}, ""sv, 915, takeTextFromClipboard},
     {"Utilities", {20, 21, 22, 23, 24, 25}, "U"sv, 911, cmdUtilities},
     {"Contents", {30}, "Cc"sv, 916, helpContents},
@@ -146,8 +152,12 @@ void cmdView() {
   app.commandName = "View";
   if (currentIndexEmpty()) return;
   const int choice = choiceFor(200, 2, "VIEW|Inde&X|&Item");
-  if (choice == 0) playCue2();
-  // The index listing (1) and the item view (2) are not available yet.
+  if (choice == 0) {
+    playCue2();
+  } else if (choice == 1) {
+    runGuarded(viewIndexListing);
+  }
+  // The item view (2) is not available yet.
 }
 
 void cmdPrint() {

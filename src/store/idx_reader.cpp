@@ -17,12 +17,12 @@ namespace {
 
 constexpr std::int16_t METER_TOP = 84;
 
-void meter(std::int16_t percent, const std::string& text) {
+}  // namespace
+
+void showMeter(std::int16_t percent, const std::string& text) {
   METER(app.meterLeft, METER_TOP, app.meterWidth, app.meterHeight, CLR_DARK_RED, CLR_LIGHT_GREY,
         CLR_BLUE, percent, text.c_str());
 }
-
-}  // namespace
 
 void readIndexFile() {
   store.workEntries = emptySlots();
@@ -35,16 +35,16 @@ void readIndexFile() {
 
   const std::string shown = shownFileName(store.currentFileName);
   const std::string meterText = "Reading/Verifying ... " + shown;
-  meter(0, meterText);
+  showMeter(0, meterText);
   bool rejected = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (store.workEntries[i].size() != ENTRY_LENGTH) {
       rejected = true;
       break;
     }
-    meter(static_cast<std::int16_t>(i * 100 / n), meterText);
+    showMeter(static_cast<std::int16_t>(i * 100 / n), meterText);
   }
-  meter(100, meterText);
+  showMeter(100, meterText);
   SetCursor(CursorShape::Arrow);
 
   const IndexKind target =

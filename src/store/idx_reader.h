@@ -4,5 +4,9 @@
 
 #include <string>
 
+#include <cstdint>
+
 // Reads store.currentFileName; runs inside runGuarded.
 void readIndexFile();
+// The reading meter at its place below the menu, with its text.
+void showMeter(std::int16_t percent, const std::string& text);

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "core/index_store.h"
 #include "entries/entry_dialog.h"
 #include "harness.h"
 #include "platform/system.h"
+#include "platform/types.h"
 
 using namespace flow;
 using ::testing::ElementsAre;
@@ -68,4 +70,42 @@ TEST(FromClipboard, ATextAnIndexCannotHoldIsRefusedWhole) {
   EXPECT_THAT(story.messages(),
               ElementsAre("ClipBoard text holds characters an index cannot keep! (red, 35)"));
   EXPECT_EQ(story.cues(), "12");
+}
+
+TEST(ToClipboard, PutsTheTrimmedAddressOnTheClipboardWithoutACue) {
+  Story story;
+  story.file("web.idx", records(12));
+  story.closeAbout()
+      .check([] { platform::setClipboardText("before"); })
+      .press(13)  // Enter
+      .enterText("12", "ClipBoard [Web Sites]")
+      .check([] {
+        EXPECT_EQ(platform::clipboardText().value_or(""), "http://www.example.org/12");
+        EXPECT_EQ(store.workCount, 12);
+      });
+  story.run();
+  EXPECT_THAT(story.messages().back(),
+              "'http://www.example.org/12' now in ClipBoard (dark red, 35)");
+  EXPECT_EQ(story.cues(), "11");  // the start-up read's only
+  EXPECT_THAT(story.events("input"),
+              ::testing::Contains(::testing::HasSubstr("[between 1 - 12]\tEnter Item #\t\t2")));
+}
+
+TEST(ToClipboard, ANumberOutOfRangeOrAnEmptyAddressChangesNothing) {
+  Story story;
+  story.file("web.idx", records(2) + record("No address", "", "") + "\r\n");
+  story.closeAbout()
+      .check([] { platform::setClipboardText("before"); })
+      .menu(13)
+      .enterText("")
+      .answer(IDOK)
+      .menu(13)
+      .enterText("3")
+      .check([] { EXPECT_EQ(platform::clipboardText().value_or(""), "before"); })
+      .press('e')
+      .menu(13);
+  story.run();
+  EXPECT_THAT(story.messages(),
+              ::testing::IsSupersetOf({"Item #3 has no address! (red, 35)",
+                                       "ClipBoard - No E-MAIL data in Memory! (red, 54)"}));
 }

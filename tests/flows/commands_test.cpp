@@ -190,10 +190,12 @@ INSTANTIATE_TEST_SUITE_P(Commands, FieldChoices,
 TEST(FieldChoices, MenuItemsNameTheFieldWithoutAList) {
   Story story;
   story.file("web.idx", records(5));
-  story.closeAbout().menu(221).menu(242).menu(210);
+  story.closeAbout().menu(242).cancelInput().menu(210).dismiss();
   story.run();
-  EXPECT_THAT(story.choices(), IsEmpty());
-  EXPECT_EQ(story.cues(), "11");
+  // Only Sort's own question of the order comes up; no field list.
+  EXPECT_THAT(story.choices(), ElementsAre("SORT Order|&Ascending|&Descending -> 0"));
+  EXPECT_THAT(story.events("input"),
+              ::testing::Contains(::testing::HasSubstr("Enter What?(*=ALL): ")));
 }
 
 TEST(FieldChoices, EmptyIndexReportsNoDataForEachCommand) {

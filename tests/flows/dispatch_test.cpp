@@ -80,19 +80,19 @@ TEST(Dispatch, TabAndUnknownCodesDoNothing) {
 TEST(Dispatch, LatinCapitalsWithMenuCodesViewWithoutAList) {
   Story story;
   story.file("web.idx", records(3));
-  story.closeAbout().press(U'È').press(U'É').menu(200);
+  story.closeAbout().press(U'È').closeList().menu(200).closeList();
   story.run();
   EXPECT_THAT(story.choices(), IsEmpty());
-  EXPECT_EQ(story.cues(), "11");
+  EXPECT_EQ(story.events("list").size(), 4u);  // each shown and closed
 }
 
 TEST(Dispatch, PickingTheTitleLineIsADismissal) {
   Story story;
   story.file("web.idx", records(3));
-  story.closeAbout().press('V').pick(0).press('V').pick(1);
+  story.closeAbout().press('V').pick(0).press('V').pick(1).closeList();
   story.run();
   EXPECT_THAT(story.choices(), ElementsAre("VIEW|Inde&X|&Item -> 1", "VIEW|Inde&X|&Item -> 2"));
-  EXPECT_EQ(story.cues(), "112");  // the title line gives cue 2; Index gives nothing yet
+  EXPECT_EQ(story.cues(), "112");  // the title line gives cue 2; the listing none
 }
 
 TEST(Dispatch, ViewAndPrintOnAnEmptyIndexReportNoDataBeforeThePrinter) {

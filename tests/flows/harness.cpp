@@ -463,10 +463,11 @@ Story& Story::cancelFile(bool byCloseBox) {
               }});
 }
 
-Story& Story::closeList(const std::string& expectedFile, int expectedLineCount) {
+Story& Story::closeList(const std::string& expectedFile, int expectedLineCount,
+                        std::function<void()> meanwhile) {
   return add(
       {"the list viewer, closed", true, nullptr,
-       [this, expectedFile, expectedLineCount](QWidget* w) {
+       [this, expectedFile, expectedLineCount, meanwhile](QWidget* w) {
          if (w->objectName() != names::LIST) return false;
          const std::string file = w->property(names::LIST_FILE_PROPERTY).toString().toStdString();
          const bool bare = expectedFile.find('/') == std::string::npos;
@@ -482,6 +483,7 @@ Story& Story::closeList(const std::string& expectedFile, int expectedLineCount) 
          auto* view = w->findChild<ListView*>(names::LIST_VIEW);
          if (!view) return false;
          listShown_ = view->shownRows();
+         if (meanwhile) meanwhile();
          QTest::keyClick(view, Qt::Key_Escape);
          return true;
        }});

@@ -68,7 +68,9 @@ class Story : public platform::User {
   Story& cancelFile(bool byCloseBox = false);  // Esc, or its close box
   // The list viewer: notes the rows it shows (listShown), checks the file (a
   // bare name or a whole path) and the line count when given, presses Esc.
-  Story& closeList(const std::string& expectedFile = "", int expectedLineCount = -1);
+  // meanwhile, when given, looks at the program while the viewer is up.
+  Story& closeList(const std::string& expectedFile = "", int expectedLineCount = -1,
+                   std::function<void()> meanwhile = {});
   // The string prompt: types text over the preset, key by key (refused
   // characters stay out), and presses Return.
   Story& enterText(const std::string& text, const std::string& expectedTitle = "");

@@ -1,0 +1,55 @@
+// Find collects the matching entries as numbered lines and shows them in
+// the list viewer through a temporary file.
+#include "entries/find.h"
+
+#include <string>
+#include <vector>
+
+#include "core/index_store.h"
+#include "core/listing.h"
+#include "core/temp_file.h"
+#include "dlgpack/dlgpack.h"
+#include "entries/prompts.h"
+#include "platform/gdi.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+#include "store/text_views.h"
+
+namespace {
+
+constexpr double TEMP_LINE_BYTES = 245;
+
+}  // namespace
+
+void findEntries(SearchField field) {
+  const std::string text = promptSearchText(field);
+  if (text.empty()) {
+    playCue2();
+    return;
+  }
+  const BorrowedEntries borrowed(store.currentKind);
+  SetCursor(CursorShape::Hourglass);
+  const std::string key = foldText(text);
+  refreshPanels();
+  std::vector<std::string> lines;
+  for (std::int32_t i = 1; i <= store.workCount; ++i) {
+    showProgress("CheckIng ... File #" + std::to_string(i));
+    const IndexEntry& entry = store.workEntries[i - 1];
+    if (entryMatches(entry, field, key)) lines.push_back(numberedLine(i, entry));
+  }
+  SetCursor(CursorShape::Arrow);
+  const auto matches = static_cast<std::int32_t>(lines.size());
+  if (matches == 0) {
+    playCue2();
+    showMessage("No matches found!", CLR_RED, 18);
+    return;
+  }
+  if (!roomForTemporaryList(matches * TEMP_LINE_BYTES + 1024)) return;
+  SetCursor(CursorShape::Hourglass);
+  const std::string list = temporaryListName();
+  writeTempFile(list, crLfLines(lines, matches));
+  LIST(0, 0, app.screenWidth, app.screenHeight - 40, CLR_YELLOW, CLR_BLACK, list,
+       store.workCount + 1);
+  removeTempFile(list);
+  SetCursor(CursorShape::Arrow);
+}

@@ -1,0 +1,10 @@
+// The commands that move an index between memory and disk, and Load ASCII,
+// which shows any text file.
+#pragma once
+
+// Write: saves the current index as an IDX file chosen in the save dialog,
+// with an optional backup, and reads it back. Runs inside runGuarded.
+void writeCommand();
+// Read: replaces the current index with an IDX file chosen in the open
+// dialog, offering first to save unsaved changes. Runs inside runGuarded.
+void readCommand();

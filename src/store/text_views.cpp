@@ -1,0 +1,57 @@
+// The index listing and Load ASCII.
+#include "store/text_views.h"
+
+#include <string>
+
+#include "core/index_store.h"
+#include "core/listing.h"
+#include "core/temp_file.h"
+#include "dlgpack/dlgpack.h"
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "platform/system.h"
+#include "screen/status.h"
+#include "shell/app_state.h"
+#include "store/idx_reader.h"
+
+std::string temporaryListName() { return app.startDirectory + "Linkdex.tmp"; }
+
+bool roomForTemporaryList(double bytesNeeded) {
+  // An unknown figure counts as no room, as a missing drive did.
+  const double free =
+      static_cast<double>(std::max<std::int64_t>(platform::freeBytes(app.startDrive), 0));
+  if (bytesNeeded <= free) return true;
+  playCue2();
+  showMessage("NOT enough room for TMP-file ...", CLR_DARK_RED, 35);
+  return false;
+}
+
+void viewIndexListing() {
+  const IndexKind kind = store.currentKind;
+  app.commandName += " Index";
+  store.workEntries = emptySlots();
+  if (modifiedOf(kind)) {
+    playCue2();
+    BWCCMessageBox(app.mainWindow,
+                   kind == IndexKind::Web ? "Your WEB index has changed! WRITE it first."
+                                          : "Your EMAIL index has changed! WRITE it first.",
+                   app.title, BOX_INFO);
+    return;
+  }
+  const std::int32_t count = countOf(kind);
+  for (std::int32_t i = 0; i < count; ++i) store.workEntries[i] = entriesOf(kind)[i];
+  store.workCount = count;
+  store.lastFileSize = fileSizeOf(kind);
+  app.commandName += kind == IndexKind::Web ? " for Internet Web Sites" : " for E-Mail Addresses";
+  if (!roomForTemporaryList(static_cast<double>(store.workCount) * 5 + store.lastFileSize + 1024)) {
+    return;
+  }
+  for (std::int32_t i = 0; i < store.workCount; ++i) {
+    store.workEntries[i] = numberedLine(i + 1, store.workEntries[i]);
+  }
+  const std::string list = temporaryListName();
+  writeTempFile(list, crLfLines(store.workEntries, store.workCount));
+  LIST(0, 0, app.screenWidth, app.screenHeight - 40, CLR_YELLOW, CLR_BLACK, list,
+       store.workCount + 1);
+  removeTempFile(list);
+}

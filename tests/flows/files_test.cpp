@@ -1,0 +1,329 @@
+// Write and Read: the file selector, the questions, the backup, the
+// read-back, and writes that fail without losing the old file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/file_io.h"
+#include "core/index_store.h"
+#include "harness.h"
+#include "platform/types.h"
+
+using namespace flow;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files in folder other than the ones named.
+std::vector<std::string> strays(const std::string& folder, std::vector<std::string> known) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+  }
+  return out;
+}
+
+// A small file system of its own, mounted for one test and gone after it.
+class SmallVolume {
+ public:
+  SmallVolume(const std::string& path, const char* options) : path_(path) {
+    fs::create_directories(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~SmallVolume() {
+    if (mounted_) ::umount(path_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  bool makeReadOnly() {
+    return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(Write, TenEntriesMakeTwentyFourHundredTwentyBytesAndReadBack) {
+  Story story;
+  story.file("web.idx", records(10));
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("links", "Write [Web Sites]")
+      .check([&] {
+        EXPECT_EQ(fs::file_size(story.path("links.idx")), 2420u);
+        EXPECT_EQ(contents(story.path("links.idx")), records(10));
+        EXPECT_EQ(store.webCount, 10);
+        EXPECT_FALSE(store.webModified);
+        EXPECT_EQ(store.webFileName, story.path("links.idx"));
+        EXPECT_EQ(store.currentFileName, story.path("links.idx"));
+        EXPECT_EQ(store.webFileSize, 2420);
+      })
+      .menu(8)
+      .answer(IDNO, "Quit! Are you sure?");
+  story.run();
+  EXPECT_THAT(story.messages(), ElementsAre("WEB.IDX contains 10 items! (blue, 18, unseen)",
+                                            "Writing ... LINKS.IDX (dark red, 18)",
+                                            "LINKS.IDX contains 10 items! (blue, 18)"));
+  EXPECT_THAT(strays(story.folder(), {"web.idx", "links.idx"}), ::testing::IsEmpty());
+}
+
+TEST(Write, TheExtensionIsAlwaysIdx) {
+  const struct {
+    std::string typed, written;
+  } cases[] = {{"my.list.txt", "my.idx"}, {"mine.rc", "mine.idx"}, {".hidden", ".idx"}};
+  for (const auto& c : cases) {
+    Story story;
+    story.file("web.idx", records(2));
+    story.closeAbout()
+        .check([] { store.webModified = true; })
+        .menu(2)
+        .chooseFile(c.typed)
+        .check([&] { EXPECT_EQ(contents(story.path(c.written)), records(2)) << c.typed; });
+    story.run();
+  }
+}
+
+TEST(Write, AnUnchangedIndexIsAskedAboutFirstAndNoWritesNothing) {
+  Story story;
+  story.file("web.idx", records(3));
+  story.closeAbout().press('W').answer(IDNO, "WEB.IDX has NOT been modified! Save anyways?");
+  story.run();
+  EXPECT_THAT(story.boxes(),
+              ElementsAre("LinkDex v3.3 - Write | WEB.IDX has NOT been modified! "
+                          "Save anyways? | MB_YESNO|MB_ICONQUESTION | main -> IDNO"));
+  EXPECT_EQ(story.cues(), "111");
+}
+
+TEST(Write, YesBacksUpTheOldFileReplacingAnOldBackup) {
+  Story story;
+  story.file("web.idx", records(4)).file("web.bak", "old backup");
+  story.closeAbout()
+      .press('w')
+      .answer(IDYES)
+      .chooseFile("web.idx")
+      .answer(IDYES, "WEB.IDX already exists! Back it up?")
+      .check([&] {
+        EXPECT_EQ(contents(story.path("web.bak")), records(4));
+        EXPECT_EQ(contents(story.path("web.idx")), records(4));
+      });
+  story.run();
+  EXPECT_THAT(strays(story.folder(), {"web.idx", "web.bak"}), ::testing::IsEmpty());
+  EXPECT_EQ(story.cues(), "11121");
+}
+
+TEST(Write, NoOverwritesAndCancelEndsKeepingTheNewName) {
+  for (int answer : {IDNO, IDCANCEL}) {
+    Story story;
+    story.file("web.idx", records(4)).file("other.idx", "x");
+    story.closeAbout()
+        .check([] { store.webModified = true; })
+        .press('w')
+        .chooseFile("other")
+        .answer(answer, "OTHER.IDX already exists! Back it up?")
+        .check([&] {
+          EXPECT_EQ(contents(story.path("other.idx")), answer == IDNO ? records(4) : "x");
+          EXPECT_FALSE(fs::exists(story.path("other.bak")));
+          EXPECT_EQ(store.webFileName, story.path("other.idx"));
+          EXPECT_EQ(store.webModified, answer == IDCANCEL);
+        });
+    story.run();
+  }
+}
+
+TEST(Write, CancellingTheSelectorSaysSoAndAnEmptyIndexIsRefused) {
+  Story story;
+  story.file("web.idx", records(1));
+  story.closeAbout().press('w').answer(IDYES).cancelFile().press('e').press('w');
+  story.run();
+  EXPECT_THAT(story.messages(), ElementsAre("WEB.IDX contains 1 items! (blue, 18, unseen)",
+                                            "Nothing marked or Write aborted! (red, 35)",
+                                            "Set for E-MAIL ADDRESS! (dark red, 35)",
+                                            "Write - No E-MAIL data in Memory! (red, 54)"));
+}
+
+TEST(Write, DeletedEntriesAreWrittenAndReadBack) {
+  Story story;
+  const std::string bytes = record("\xfbgone", "http://x/", "") + "\r\n" + records(1);
+  story.file("web.idx", bytes);
+  story.closeAbout().press('w').answer(IDYES).chooseFile("copy").check([&] {
+    EXPECT_EQ(contents(story.path("copy.idx")), bytes);
+    EXPECT_EQ(store.webCount, 2);
+  });
+  story.run();
+}
+
+// Each failure leaves the previous file byte for byte, no temporary file,
+// the error box, and the index modified in memory.
+TEST(Write, AFailedWriteLosesNothing) {
+  const struct {
+    const char* what;
+    void (*fault)();
+  } cases[] = {
+      {"a write fails", [] { fileFaults().failWrite = 1; }},
+      {"the flush fails", [] { fileFaults().failFsync = 1; }},
+      {"the rename fails", [] { fileFaults().failRename = 1; }},
+  };
+  for (const auto& c : cases) {
+    Story story;
+    story.file("web.idx", records(3));
+    story.closeAbout()
+        .check([&] {
+          store.webModified = true;
+          resetFileFaults();
+          c.fault();
+        })
+        .press('w')
+        .chooseFile("web")
+        .answer(IDNO)
+        .answer(IDOK)
+        .check([&] {
+          resetFileFaults();
+          EXPECT_EQ(contents(story.path("web.idx")), records(3)) << c.what;
+          EXPECT_TRUE(store.webModified) << c.what;
+          EXPECT_EQ(store.webCount, 3) << c.what;
+        });
+    story.run();
+    EXPECT_THAT(strays(story.folder(), {"web.idx"}), ::testing::IsEmpty()) << c.what;
+    ASSERT_EQ(story.boxes().size(), 2u) << c.what;
+    EXPECT_THAT(story.boxes()[1], HasSubstr("LinkDex v3.3 - Write | Error #-")) << c.what;
+  }
+}
+
+TEST(Write, ABackupWhoseWriteFailsKeepsTheOldFileInPlace) {
+  Story story;
+  story.file("web.idx", records(3));
+  story.closeAbout()
+      .check([] {
+        store.webModified = true;
+        resetFileFaults();
+        fileFaults().failRename = 2;  // the new file's rename, after the backup's
+      })
+      .press('w')
+      .chooseFile("web")
+      .answer(IDYES)
+      .answer(IDOK)
+      .check([&] {
+        resetFileFaults();
+        EXPECT_EQ(contents(story.path("web.idx")), records(3));
+        EXPECT_TRUE(store.webModified);
+      });
+  story.run();
+}
+
+TEST(Write, OntoAFullOrReadOnlyVolume) {
+  for (bool readOnly : {false, true}) {
+    Story story;
+    const std::string volume = story.path("volume");
+    SmallVolume small(volume, "size=8k");
+    if (!small.mounted()) {
+      GTEST_SKIP() << "no tmpfs mount here";
+    }
+    { std::ofstream(volume + "/web.idx", std::ios::binary) << records(2); }
+    if (readOnly) {
+      ASSERT_TRUE(small.makeReadOnly());
+    }
+    story.file("web.idx", records(40));  // 9680 bytes: more than the volume holds
+    story.closeAbout()
+        .check([] { store.webModified = true; })
+        .press('w')
+        .chooseFile(volume + "/web")
+        .answer(IDNO)
+        .answer(IDOK)
+        .check([&] {
+          EXPECT_EQ(contents(volume + "/web.idx"), records(2)) << readOnly;
+          EXPECT_TRUE(store.webModified);
+          EXPECT_EQ(store.webCount, 40);
+        });
+    story.run();
+    EXPECT_THAT(strays(volume, {"web.idx"}), ::testing::IsEmpty()) << readOnly;
+  }
+}
+
+TEST(Read, OffersToSaveAModifiedIndexThenOpens) {
+  Story story;
+  story.file("web.idx", records(3)).file("other.idx", records(5));
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('r')
+      .cancelFile(false)
+      .chooseFile("other.idx", "Read [Web Sites]")
+      .check([&] {
+        EXPECT_EQ(store.webCount, 5);
+        EXPECT_FALSE(store.webModified);
+        EXPECT_EQ(store.webFileName, story.path("other.idx"));
+      });
+  story.run();
+  EXPECT_THAT(story.messages(), ElementsAre("WEB.IDX contains 3 items! (blue, 18, unseen)",
+                                            "Data in memory! SAVING ... WEB sites (dark red, 35)",
+                                            "Nothing marked or Write aborted! (red, 35)",
+                                            "OTHER.IDX contains 5 items! (blue, 18)"));
+  EXPECT_THAT(story.events("fileselect"), ::testing::Contains(HasSubstr("Write [Web Sites]")));
+}
+
+TEST(Read, CancelKeepsTheModifiedIndexAndAnUnchangedOneGoesStraightToTheSelector) {
+  Story story;
+  story.file("email.idx", records(2, "\n"));
+  story.closeAbout()
+      .press('e')
+      .menu(1)
+      .cancelFile()
+      .check([] {
+        EXPECT_EQ(store.emailCount, 2);
+        store.emailModified = true;
+      })
+      .menu(1)
+      .cancelFile()
+      .cancelFile()
+      .check([] {
+        EXPECT_EQ(store.emailCount, 2);
+        EXPECT_TRUE(store.emailModified);
+      });
+  story.run();
+  EXPECT_THAT(story.messages(), ::testing::Contains("Nothing marked or Read aborted! (red, 35)"));
+}
+
+TEST(Read, AnyNameWithValidRecordsAndTheWebFileGoesToTheWebIndex) {
+  Story story;
+  story.file("web.idx", records(3)).file("notes.txt", records(2));
+  story.closeAbout()
+      .press('r')
+      .chooseFile("notes.txt")
+      .check([] { EXPECT_EQ(store.webCount, 2); })
+      .press('e')
+      .check([&] { store.webFileName = story.path("web.idx"); })
+      .press('r')
+      .chooseFile("web.idx", "Read [E-Mail Addresses]")
+      .check([] {
+        EXPECT_EQ(store.webCount, 3);
+        EXPECT_EQ(store.emailCount, 0);
+      });
+  story.run();
+}
+
+TEST(Read, ARejectedFileEmptiesTheIndexAndClearsItsName) {
+  Story story;
+  story.file("web.idx", records(3)).file("bad.idx", "short line\n");
+  story.closeAbout().press('r').chooseFile("bad.idx").check([] {
+    EXPECT_EQ(store.webCount, 0);
+    EXPECT_EQ(store.webFileName, "");
+  });
+  story.run();
+  EXPECT_EQ(story.messages().back(), "BAD.IDXis either corrupted or not an IDX-file! (red, 35)");
+}

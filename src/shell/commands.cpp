@@ -7,6 +7,7 @@
 #include "core/index_store.h"
 #include "entries/entry_dialog.h"
 #include "entries/find.h"
+#include "entries/modify.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "screen/status.h"
@@ -101,8 +102,11 @@ void cmdModify() {
   app.commandName = "Modify";
   if (currentIndexEmpty()) return;
   const int field = choiceFor(220, 2, "MODIFY|&Name|&Address");
-  if (field == 0) playCue2();
-  // Modify itself is not available yet.
+  if (field == 0) {
+    playCue2();
+    return;
+  }
+  modifyEntries(static_cast<SearchField>(field));
 }
 
 void cmdFind() {

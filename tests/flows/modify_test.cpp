@@ -264,3 +264,14 @@ TEST(Modify, TheEmailIndexIsWalkedAndMarked) {
   EXPECT_TRUE(store.emailModified);
   EXPECT_FALSE(store.webModified);
 }
+
+TEST(Modify, AWalkStoppedWhileADialogIsUpLeavesTheIndexInPlace) {
+  Story story;
+  story.file("web.idx", lines(FIVE));
+  story.closeAbout().menu(220).enterText("*").setText(NAME_FIELD_ID, "First").click(IDYES);
+  // The story ends while the second entry is presented.
+  EXPECT_EQ(story.run(), STILL_RUNNING);
+  std::vector<std::string> expected = FIVE;
+  expected[0] = record("First", "http://alpha.example/", "first");
+  EXPECT_EQ(entriesNow(IndexKind::Web), expected);
+}

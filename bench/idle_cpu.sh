@@ -59,7 +59,9 @@ display=97
 while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do
   display=$((display + 1))
 done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: a server that resets when its last client leaves drops a client
+# that is still connecting.
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for ((i = 0; i < 100; i++)); do
   [[ -S /tmp/.X11-unix/X$display ]] && break

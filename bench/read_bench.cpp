@@ -1,7 +1,8 @@
 // Reading a full index (5001 records) by the IDX rules, against the bare
-// cost of reading the same bytes from the file. Most of the reader's time is
-// its 5001 strings on fresh heap pages, which glibc hands back between runs;
-// GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 leaves that out.
+// cost of reading the same bytes from the file. The program reads into slots
+// that keep their room from read to read (readIdx); with fresh slots every
+// time (readIdxFreshSlots) most of the time goes on 5001 strings on fresh
+// heap pages, which glibc hands back between runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,6 +56,20 @@ const IndexFiles& files() {
 }
 
 void readIdx(benchmark::State& state) {
+  const std::string path = files().path(state.range(0) != 0);
+  std::vector<std::string> slots(RECORDS);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const IdxRead got = readIdxInto(path, RECORDS, slots);
+    if (got.count != RECORDS || got.firstBad != -1) state.SkipWithError("wrong line count");
+    bytes += got.fileSize;
+    benchmark::DoNotOptimize(slots.data());
+  }
+  state.SetBytesProcessed(bytes);
+  state.SetLabel(state.range(0) != 0 ? "CR LF" : "LF");
+}
+
+void readIdxFreshSlots(benchmark::State& state) {
   const std::string path = files().path(state.range(0) != 0);
   std::int64_t bytes = 0;
   for (auto _ : state) {
@@ -113,5 +128,6 @@ void readBytesAndMakeStrings(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(readIdx)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readIdxFreshSlots)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readBytesAndMakeStrings)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the IDX reader through a real file and checks it
-// against a plain in-memory model of the reading rules.
+// Feeds arbitrary bytes to the IDX reader and Load ASCII's line count through
+// a real file and checks them against plain in-memory models of the rules.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +41,42 @@ std::vector<std::string> modelLines(std::string_view bytes, std::size_t maxLines
   return lines;
 }
 
+// The lines the rules read: every LF-terminated line up to maxLines, except
+// that past a bad line at index bad counting may stop at
+// max(bad + 1, 100 * (bad - 1) + 1), where no percent before it can change.
+std::int64_t modelCount(std::string_view bytes, std::size_t maxLines,
+                        const std::vector<std::string>& lines) {
+  std::int64_t limit = static_cast<std::int64_t>(maxLines);
+  if (!lines.empty() && lines.back().size() != static_cast<std::size_t>(ENTRY_LENGTH)) {
+    const auto bad = static_cast<std::int64_t>(lines.size()) - 1;
+    limit = std::min(limit, std::max(bad + 1, 100 * (bad - 1) + 1));
+  }
+  const auto ends = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  return std::min(ends, limit);
+}
+
+// Load ASCII's count: a line of n characters counts as ceil(n / 261) lines,
+// at least one; the first line longer than a record is noted.
+TextLineCount modelTextCount(std::string_view bytes, std::int32_t maxLines) {
+  TextLineCount result;
+  result.fileSize = static_cast<std::int64_t>(bytes.size());
+  std::int64_t count = 0;
+  std::size_t pos = 0;
+  while (maxLines > 0 && count < maxLines) {
+    const std::size_t lf = bytes.find('\n', pos);
+    if (lf == std::string_view::npos) break;
+    std::string_view line = bytes.substr(pos, lf - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > static_cast<std::size_t>(ENTRY_LENGTH) && result.firstLong < 0) {
+      result.firstLong = static_cast<std::int32_t>(count);
+    }
+    count += line.empty() ? 1 : (line.size() + TEXT_LINE_LENGTH - 1) / TEXT_LINE_LENGTH;
+    pos = lf + 1;
+  }
+  result.count = static_cast<std::int32_t>(std::min<std::int64_t>(count, std::max(maxLines, 0)));
+  return result;
+}
+
 struct ScratchFile {
   std::string path;
   int fd = -1;
@@ -79,8 +115,17 @@ void checkRead(const std::string& path, std::string_view bytes, std::int32_t max
     check(i + 1 == got.lines.size() || length == static_cast<std::size_t>(ENTRY_LENGTH),
           "a short line before the last");
   }
-  check(got.lines == modelLines(bytes, static_cast<std::size_t>(std::max(maxLines, 0))),
-        "lines differ from the rules");
+  const auto slots = static_cast<std::size_t>(std::max(maxLines, 0));
+  const std::vector<std::string> expected = modelLines(bytes, slots);
+  check(got.lines == expected, "lines differ from the rules");
+  check(got.lineCount == modelCount(bytes, slots, expected), "line count differs from the rules");
+
+  const TextLineCount text = blockSize == 0 ? countTextLines(path, maxLines)
+                                            : countTextLinesInBlocks(path, maxLines, blockSize);
+  const TextLineCount model = modelTextCount(bytes, maxLines);
+  check(text.count == model.count && text.firstLong == model.firstLong &&
+            text.fileSize == model.fileSize,
+        "text line count differs from the rules");
 }
 
 }  // namespace

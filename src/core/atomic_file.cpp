@@ -96,13 +96,13 @@ void replaceFile(const std::string& target, std::string_view bytes, const std::s
       throw fileErrorFromErrno(ERROR_CANNOT_DELETE, "Cannot delete the old backup", backup);
     }
     // One step that replaces an older backup, so none is lost on the way.
-    if (renameFile(target, backup) != 0) {
+    if (renamePath(target, backup) != 0) {
       throw fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot rename to backup", target);
     }
   }
-  if (renameFile(temporary.path(), target) != 0) {
+  if (renamePath(temporary.path(), target) != 0) {
     const int reason = errno;
-    const bool restored = !backingUp || renameFile(backup, target) == 0;
+    const bool restored = !backingUp || renamePath(backup, target) == 0;
     errno = reason;
     FileError error = fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot rename", target);
     if (!restored) error.description += " (the old file is kept as " + backup + ")";

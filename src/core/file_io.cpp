@@ -75,7 +75,7 @@ int flushFile(int fd) {
   return result;
 }
 
-int renameFile(const std::string& from, const std::string& to) {
+int renamePath(const std::string& from, const std::string& to) {
   const int call = ++faults.renames;
   if (faults.failRename != 0 && call >= faults.failRename &&
       call < faults.failRename + faults.renameFailures) {

@@ -45,4 +45,4 @@ class FileDescriptor {
 void writeAll(int fd, std::string_view bytes, const std::string& path);
 // fsync and rename through the seam; the results of the system calls.
 int flushFile(int fd);
-int renameFile(const std::string& from, const std::string& to);
+int renamePath(const std::string& from, const std::string& to);

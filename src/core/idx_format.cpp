@@ -1,5 +1,6 @@
-// Reading an IDX file's lines by the format's rules, through a fixed buffer,
-// so that no line is ever held whole whatever the file holds.
+// Reading an IDX file's lines by the format's rules through one kept buffer,
+// straight into slots that keep their capacity from read to read, so that a
+// full index costs little more than its bytes and no line is ever held whole.
 #include "core/idx_format.h"
 
 #include <fcntl.h>
@@ -13,36 +14,49 @@
 #include <memory>
 
 #include "core/file_error.h"
+#include "core/file_io.h"
 #include "core/index_store.h"
 
 namespace {
 
-constexpr std::size_t DEFAULT_BLOCK_SIZE = 64 * 1024;
+// Large enough that a full index takes a few reads, small enough that each
+// block is still in the cache when its lines are copied out.
+constexpr std::size_t DEFAULT_BLOCK_SIZE = 128 * 1024;
 // A record, a CR and one byte more: a line that reaches this without its LF
 // can no longer be 240 bytes long.
 constexpr std::size_t KEEP = ENTRY_LENGTH + 2;
 constexpr std::size_t REJECTED_KEEP = ENTRY_LENGTH + 1;
 
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() { ::close(fd_); }
-  int fd() const { return fd_; }
+char* keptBuffer() {
+  static const std::unique_ptr<char[]> buffer(new char[DEFAULT_BLOCK_SIZE]);
+  return buffer.get();
+}
 
- private:
-  int fd_;
+// An open file that is a regular file, with its size.
+struct Source {
+  FileDescriptor fd;
+  std::int64_t size = 0;
 };
 
-int openForReading(const std::string& path) {
+void openForReading(const std::string& path, Source& source) {
   // Non-blocking, so that a FIFO given as a file name cannot hang the open.
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
-  return fd;
+  source.fd.reset(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = 0;
+    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open (not a regular file)", path);
+  }
+  source.size = static_cast<std::int64_t>(info.st_size);
 }
 
 std::size_t readSome(int fd, char* buffer, std::size_t size, const std::string& path) {
@@ -76,88 +90,239 @@ bool lineEndFrom(int fd, off_t from, off_t fileSize, char* buffer, std::size_t b
   return false;
 }
 
+// The number of lines at which counting past a bad line at index bad may
+// stop: beyond 100 × (bad - 1) lines, i * 100 / count is 0 for every i < bad.
+std::int64_t countWorthReaching(std::int32_t bad) {
+  return std::max<std::int64_t>(std::int64_t{bad} + 1, std::int64_t{100} * (bad - 1) + 1);
+}
+
+class IdxReader {
+ public:
+  IdxReader(const std::string& path, std::int32_t maxLines, std::vector<std::string>& slots,
+            char* buffer, std::size_t blockSize)
+      : path_(path),
+        slots_(slots),
+        buffer_(buffer),
+        blockSize_(blockSize),
+        stopAt_(std::max<std::int32_t>(maxLines, 0)) {}
+
+  IdxRead run() {
+    Source source;
+    openForReading(path_, source);
+    fd_ = source.fd.get();
+    result_.fileSize = source.size;
+    if (stopAt_ > 0) readLines();
+    // A line still open at the end has no LF: it is not read.
+    if (inLine_ || skipping_) slotAt(result_.count).clear();
+    return result_;
+  }
+
+ private:
+  void readLines() {
+    for (;;) {
+      const std::size_t got = readSome(fd_, buffer_, blockSize_, path_);
+      if (got == 0) return;
+      offset_ += static_cast<off_t>(got);
+      if (!takeBlock(buffer_, buffer_ + got)) return;
+    }
+  }
+
+  // False once reading is over.
+  bool takeBlock(const char* p, const char* const end) {
+    while (p < end) {
+      if (rejected_ || skipping_) {
+        // Past a bad line only line ends matter.
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (lf == nullptr) return true;
+        p = lf + 1;
+        if (skipping_) {
+          skipping_ = false;
+          if (!endLine(false)) return false;
+        } else if (++result_.count >= stopAt_) {
+          return false;
+        }
+        continue;
+      }
+      const auto available = static_cast<std::size_t>(end - p);
+      if (!inLine_) {
+        // The usual case: a line whose end lies in this block, one copy.
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', std::min(available, KEEP)));
+        if (lf != nullptr) {
+          const auto length = static_cast<std::size_t>(lf - p) - (lf > p && lf[-1] == '\r');
+          std::string& slot = slotAt(result_.count);
+          if (length == static_cast<std::size_t>(ENTRY_LENGTH)) {
+            // A slot that held a record already has the size: one fixed copy.
+            slot.resize(ENTRY_LENGTH);
+            std::memcpy(slot.data(), p, ENTRY_LENGTH);
+          } else {
+            slot.assign(p, std::min(length, REJECTED_KEEP));
+          }
+          p = lf + 1;
+          if (!endLine(length == static_cast<std::size_t>(ENTRY_LENGTH))) return false;
+          continue;
+        }
+        if (available >= KEEP) {
+          slotAt(result_.count).assign(p, REJECTED_KEEP);
+          p += KEEP;
+          if (!startSkipping(p, end)) return false;
+          continue;
+        }
+        slotAt(result_.count).assign(p, available);  // the line goes on in the next block
+        inLine_ = true;
+        return true;
+      }
+
+      std::string& line = slots_[static_cast<std::size_t>(result_.count)];
+      const std::size_t room = KEEP - line.size();
+      const auto* lf = static_cast<const char*>(std::memchr(p, '\n', std::min(available, room)));
+      if (lf != nullptr) {
+        line.append(p, lf);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const bool record = line.size() == static_cast<std::size_t>(ENTRY_LENGTH);
+        if (line.size() > REJECTED_KEEP) line.resize(REJECTED_KEEP);
+        inLine_ = false;
+        p = lf + 1;
+        if (!endLine(record)) return false;
+        continue;
+      }
+      if (available >= room) {
+        line.append(p, room - 1);  // REJECTED_KEEP bytes in all
+        inLine_ = false;
+        p += room;
+        if (!startSkipping(p, end)) return false;
+        continue;
+      }
+      line.append(p, end);
+      return true;
+    }
+    return true;
+  }
+
+  // Ends the line being read; false once reading is over.
+  bool endLine(bool record) {
+    if (!record) {
+      result_.firstBad = result_.count;
+      rejected_ = true;
+      stopAt_ = static_cast<std::int32_t>(
+          std::min<std::int64_t>(stopAt_, countWorthReaching(result_.firstBad)));
+    }
+    return ++result_.count < stopAt_;
+  }
+
+  // The line being read is too long to be a record and goes on from p (in
+  // the block ending at end). When no line after it could matter, all that
+  // is left to know is whether it ends at all, which the file's tail tells.
+  bool startSkipping(const char* p, const char* end) {
+    if (std::int64_t{result_.count} + 1 >=
+        std::min<std::int64_t>(stopAt_, countWorthReaching(result_.count))) {
+      const off_t from = offset_ - static_cast<off_t>(end - p);
+      if (lineEndFrom(fd_, from, static_cast<off_t>(result_.fileSize), buffer_, blockSize_,
+                      path_)) {
+        endLine(false);
+      } else {
+        slotAt(result_.count).clear();  // an unterminated last line is not read
+      }
+      return false;
+    }
+    skipping_ = true;
+    return true;
+  }
+
+  std::string& slotAt(std::int32_t index) {
+    const auto i = static_cast<std::size_t>(index);
+    if (slots_.size() <= i) slots_.resize(i + 1);
+    return slots_[i];
+  }
+
+  const std::string& path_;
+  std::vector<std::string>& slots_;
+  char* const buffer_;
+  const std::size_t blockSize_;
+  std::int32_t stopAt_;
+  int fd_ = -1;
+  off_t offset_ = 0;  // file offset just past the buffer's bytes
+  IdxRead result_;
+  bool inLine_ = false;    // the slot at result_.count holds the start of a line
+  bool skipping_ = false;  // the rest of a too long line is being passed over
+  bool rejected_ = false;  // a bad line was read; only line ends are counted
+};
+
+IdxLines linesOf(std::vector<std::string>& slots, const IdxRead& read) {
+  IdxLines result;
+  result.lineCount = read.count;
+  result.fileSize = read.fileSize;
+  slots.resize(static_cast<std::size_t>(read.firstBad >= 0 ? read.firstBad + 1 : read.count));
+  result.lines = std::move(slots);
+  return result;
+}
+
 }  // namespace
 
+IdxRead readIdxInto(const std::string& path, std::int32_t maxLines,
+                    std::vector<std::string>& slots) {
+  return IdxReader(path, maxLines, slots, keptBuffer(), DEFAULT_BLOCK_SIZE).run();
+}
+
+IdxRead readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
+                            std::vector<std::string>& slots, std::size_t blockSize) {
+  blockSize = std::max<std::size_t>(blockSize, 1);
+  const auto buffer = std::make_unique<char[]>(blockSize);
+  return IdxReader(path, maxLines, slots, buffer.get(), blockSize).run();
+}
+
 IdxLines readIdxLines(const std::string& path, std::int32_t maxLines) {
-  return readIdxLinesInBlocks(path, maxLines, DEFAULT_BLOCK_SIZE);
+  std::vector<std::string> slots;
+  const IdxRead read = readIdxInto(path, maxLines, slots);
+  return linesOf(slots, read);
 }
 
 IdxLines readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
                               std::size_t blockSize) {
+  std::vector<std::string> slots;
+  const IdxRead read = readIdxIntoInBlocks(path, maxLines, slots, blockSize);
+  return linesOf(slots, read);
+}
+
+TextLineCount countTextLines(const std::string& path, std::int32_t maxLines) {
+  return countTextLinesInBlocks(path, maxLines, DEFAULT_BLOCK_SIZE);
+}
+
+TextLineCount countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
+                                     std::size_t blockSize) {
   blockSize = std::max<std::size_t>(blockSize, 1);
-  const OpenFile file(openForReading(path));
-  struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) {
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    errno = 0;
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open (not a regular file)", path);
-  }
-
-  IdxLines result;
-  result.fileSize = static_cast<std::int64_t>(info.st_size);
+  Source source;
+  openForReading(path, source);
+  TextLineCount result;
+  result.fileSize = source.size;
   if (maxLines <= 0) return result;
-  const auto limit = static_cast<std::size_t>(maxLines);
-  // Room for the lines the file can hold, but never more than a full index
-  // up front, however large the file claims to be.
-  const auto fits = static_cast<std::size_t>(info.st_size / ENTRY_LENGTH) + 1;
-  result.lines.reserve(std::min({limit, fits, static_cast<std::size_t>(MAX_ENTRIES) + 1}));
-
   const auto buffer = std::make_unique<char[]>(blockSize);
-  std::string pending;  // the start of the line being read, at most KEEP bytes
-  pending.reserve(KEEP);
-  off_t offset = 0;  // file offset just past the buffer's bytes
-
+  std::int64_t count = 0;
+  std::int64_t length = 0;  // bytes of the line so far, its CR included
+  bool endsInCr = false;    // the line's last byte so far is a CR
   for (;;) {
-    const std::size_t got = readSome(file.fd(), buffer.get(), blockSize, path);
-    if (got == 0) return result;  // a last line without LF is not read
-    offset += static_cast<off_t>(got);
+    const std::size_t got = readSome(source.fd.get(), buffer.get(), blockSize, path);
+    if (got == 0) break;  // a last line without LF is not read
     const char* p = buffer.get();
     const char* const end = p + got;
-
-    while (p < end) {
-      const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (lf != nullptr && pending.empty()) {
-        // The usual case: a whole record inside the block, taken in one copy.
-        const auto length = static_cast<std::size_t>(lf - p) - (lf > p && lf[-1] == '\r');
-        if (length == static_cast<std::size_t>(ENTRY_LENGTH)) {
-          result.lines.emplace_back(p, length);
-          if (result.lines.size() == limit) return result;
-          p = lf + 1;
-          continue;
-        }
+    while (const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
+      length += lf - p;
+      if (lf > p) endsInCr = lf[-1] == '\r';
+      const std::int64_t characters = length - (length > 0 && endsInCr);
+      if (characters > ENTRY_LENGTH && result.firstLong < 0) {
+        result.firstLong = static_cast<std::int32_t>(count);
       }
-      const char* const stop = lf != nullptr ? lf : end;
-      const auto length = static_cast<std::size_t>(stop - p);
-      const std::size_t take = std::min(length, KEEP - pending.size());
-      pending.append(p, take);
-
-      if (lf == nullptr && pending.size() < KEEP) break;  // the line goes on in the next block
-
-      if (lf == nullptr || take < length) {
-        // Too long to be a record. It rejects the file only if it ends
-        // within it; an unterminated last line is simply not read.
-        const bool terminated = lf != nullptr || lineEndFrom(file.fd(), offset, info.st_size,
-                                                             buffer.get(), blockSize, path);
-        if (terminated) {
-          pending.resize(REJECTED_KEEP);
-          result.lines.push_back(std::move(pending));
-        }
+      count += characters == 0 ? 1 : (characters + TEXT_LINE_LENGTH - 1) / TEXT_LINE_LENGTH;
+      if (count >= maxLines) {
+        result.count = maxLines;
         return result;
       }
-
-      if (!pending.empty() && pending.back() == '\r') pending.pop_back();
-      const bool record = pending.size() == static_cast<std::size_t>(ENTRY_LENGTH);
-      if (pending.size() > REJECTED_KEEP) pending.resize(REJECTED_KEEP);
-      result.lines.push_back(pending);
-      pending.clear();
-      if (!record || result.lines.size() == limit) return result;
+      length = 0;
+      endsInCr = false;
       p = lf + 1;
     }
+    length += end - p;
+    if (end > p) endsInCr = end[-1] == '\r';
   }
+  result.count = static_cast<std::int32_t>(count);
+  return result;
 }

@@ -1,7 +1,7 @@
 // The IDX file's reading rules: lines end at LF, a CR before the LF is
 // dropped, an unterminated last line is not read, at most maxLines lines are
-// read. Reading stops at the first line that rejects the file; such a line is
-// kept cut short (ENTRY_LENGTH + 1 bytes), never read into memory whole.
+// read. Reading keeps at most ENTRY_LENGTH + 1 bytes of a line that rejects
+// the file, never the line whole, and goes on past it only to count lines.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,52 @@
 #include <string>
 #include <vector>
 
-struct IdxLines {
-  std::vector<std::string> lines;  // bytes as in the file
+// What one read of an IDX file found.
+struct IdxRead {
+  // The lines the rules read. Past a line that rejects the file, counting
+  // stops as soon as more lines could no longer change i * 100 / count for
+  // any line i before it (at 100 × firstBad lines at most), so a huge file
+  // with a bad line near its start is not read through.
+  std::int32_t count = 0;
+  // The first line that is not exactly ENTRY_LENGTH long, or -1.
+  std::int32_t firstBad = -1;
   std::int64_t fileSize = 0;
 };
 
-// Throws FileError (ERROR_CANNOT_OPEN, ERROR_CANNOT_READ) on failure.
+// Reads path into slots from slot 0, reusing each slot's capacity: lines 0 to
+// count - 1, or 0 to firstBad when a line rejects the file, the bad one cut
+// to ENTRY_LENGTH + 1 bytes. Slots are added when there are too few; those
+// past the lines read hold nothing to be read. Throws FileError
+// (ERROR_CANNOT_OPEN, ERROR_CANNOT_READ).
+IdxRead readIdxInto(const std::string& path, std::int32_t maxLines,
+                    std::vector<std::string>& slots);
+// The same, reading in blocks of blockSize bytes (at least 1) instead of the
+// reader's own kept buffer, so tests can put block edges anywhere in a line.
+IdxRead readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
+                            std::vector<std::string>& slots, std::size_t blockSize);
+
+struct IdxLines {
+  std::vector<std::string> lines;  // the lines readIdxInto puts in slots
+  std::int32_t lineCount = 0;      // IdxRead::count
+  std::int64_t fileSize = 0;
+};
+
 IdxLines readIdxLines(const std::string& path, std::int32_t maxLines);
-// The same, reading the file in blocks of blockSize bytes (at least 1) where
-// readIdxLines uses 64 KiB, so tests can put block edges anywhere in a line.
 IdxLines readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
                               std::size_t blockSize);
+
+// Load ASCII's count of a text file's lines by the same rules, where a line
+// longer than TEXT_LINE_LENGTH characters counts as several lines of at most
+// that many each. No line is held in memory.
+constexpr int TEXT_LINE_LENGTH = 261;
+
+struct TextLineCount {
+  std::int32_t count = 0;       // counted lines, at most maxLines
+  std::int32_t firstLong = -1;  // the first counted line longer than ENTRY_LENGTH, or -1
+  std::int64_t fileSize = 0;
+};
+
+// Throws FileError (ERROR_CANNOT_OPEN, ERROR_CANNOT_READ).
+TextLineCount countTextLines(const std::string& path, std::int32_t maxLines);
+TextLineCount countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
+                                     std::size_t blockSize);

@@ -97,6 +97,11 @@ std::vector<IndexEntry> emptySlots() {
   return std::vector<IndexEntry>(static_cast<std::size_t>(std::max(store.maxEntries, 0)) + 1);
 }
 
+void renewSlots(std::vector<IndexEntry>& slots, std::size_t from) {
+  slots.resize(static_cast<std::size_t>(std::max(store.maxEntries, 0)) + 1);
+  for (std::size_t i = from; i < slots.size(); ++i) slots[i].clear();
+}
+
 bool appendEntry(IndexKind kind, const IndexEntry& e) {
   std::vector<IndexEntry>& entries = entriesOf(kind);
   std::int32_t& count = countOf(kind);
@@ -120,7 +125,7 @@ void returnEntries(IndexKind kind) { std::swap(store.workEntries, entriesOf(kind
 void clearIndex(IndexKind kind) {
   countOf(kind) = 0;
   fileNameOf(kind).clear();
-  entriesOf(kind) = emptySlots();
+  renewSlots(entriesOf(kind));
 }
 
 std::string bareFileName(std::string_view path) {

@@ -2,6 +2,7 @@
 // counts, capacity, file names and modified flags. Plain C++, no display.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ bool isDeleted(const IndexEntry& e);
 
 // A fresh array of maxEntries + 1 empty slots.
 std::vector<IndexEntry> emptySlots();
+// Makes slots maxEntries + 1 slots in place and empties those from slot
+// from on, each keeping the room it had, so that a read fills them without
+// asking for memory.
+void renewSlots(std::vector<IndexEntry>& slots, std::size_t from = 0);
 // Puts e in the kind's next free slot and marks the index modified; false,
 // and nothing changed, when every slot is already in use.
 bool appendEntry(IndexKind kind, const IndexEntry& e);

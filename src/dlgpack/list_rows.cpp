@@ -48,6 +48,15 @@ int utf8Sequence(const unsigned char* p, std::int64_t avail, char32_t& code) {
   return length;
 }
 
+// Eight bytes of ASCII (no high bit) none of which is a tab.
+bool plainEight(std::uint64_t eight) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+  const std::uint64_t tabs = eight ^ (ONES * '\t');
+  const bool hasTab = ((tabs - ONES) & ~tabs & HIGHS) != 0;
+  return (eight & HIGHS) == 0 && !hasTab;
+}
+
 char32_t shown(char32_t c) {
   if (c < 0x20) return 0x2400 + c;
   if (c == 0x7F) return 0x2421;
@@ -126,10 +135,30 @@ bool ListRows::sampleIsUtf8() const {
   const std::int64_t end = std::min(size_, ENCODING_SAMPLE);
   std::int64_t i = 0;
   while (i < end) {
-    char32_t code = 0;
-    const int length = utf8At(i, size_, code);
-    if (length == 0) return false;
-    i += length;
+    std::int64_t count = 0;
+    const unsigned char* p = bytesAt(i, count);
+    const std::int64_t span = std::min(count, end - i);
+    std::int64_t j = 0;
+    while (j < span) {
+      // Plain ASCII eight bytes at a time.
+      std::uint64_t eight = 0;
+      if (span - j >= 8 && (std::memcpy(&eight, p + j, 8), (eight & 0x8080808080808080u) == 0)) {
+        j += 8;
+        continue;
+      }
+      if (p[j] < 0x80) {
+        ++j;
+        continue;
+      }
+      char32_t code = 0;
+      // Near the block's end the sequence may go on in the next block, or
+      // past the sample into the rest of the file.
+      const int length =
+          span - j >= 4 ? utf8Sequence(p + j, span - j, code) : utf8At(i + j, size_, code);
+      if (length == 0) return false;
+      j += length;
+    }
+    i += j;
   }
   return true;
 }
@@ -151,9 +180,16 @@ std::int64_t ListRows::findLfBack(std::int64_t from, std::int64_t to) const {
     const std::int64_t start = std::max(from, (to - 1) / BLOCK_BYTES * BLOCK_BYTES);
     std::int64_t count = 0;
     const unsigned char* p = bytesAt(start, count);
-    for (std::int64_t i = to - start - 1; i >= 0; --i) {
-      if (p[i] == LF) return start + i;
+    const std::size_t length = static_cast<std::size_t>(to - start);
+#if defined(__GLIBC__)
+    if (const void* hit = ::memrchr(p, LF, length)) {
+      return start + (static_cast<const unsigned char*>(hit) - p);
     }
+#else
+    for (std::size_t i = length; i-- > 0;) {
+      if (p[i] == LF) return start + static_cast<std::int64_t>(i);
+    }
+#endif
     to = start;
   }
   return -1;
@@ -217,22 +253,43 @@ std::int64_t ListRows::walk(std::int64_t row, std::int64_t first, std::int64_t l
   }
   std::int64_t column = 0;
   while (i < end && (last < 0 || column <= last)) {
-    char32_t c = 0;
-    int length = utf8_ ? utf8At(i, end, c) : 0;
-    if (length == 0) {
-      c = ansiToUnicode(byteAt(i));
-      length = 1;
-    }
-    i += length;
-    if (c == U'\t') {
-      const std::int64_t stop = (column / TAB_WIDTH + 1) * TAB_WIDTH;
-      for (; column < stop; ++column) {
-        if (column >= first && (last < 0 || column <= last)) put(U' ');
+    std::int64_t count = 0;
+    const unsigned char* p = bytesAt(i, count);
+    const std::int64_t span = std::min(count, end - i);
+    std::int64_t j = 0;
+    while (j < span && (last < 0 || column <= last)) {
+      // Eight plain ASCII characters without a tab, when none of them is shown.
+      std::uint64_t eight = 0;
+      if (span - j >= 8 && column + 8 <= first &&
+          (std::memcpy(&eight, p + j, 8), plainEight(eight))) {
+        j += 8;
+        column += 8;
+        continue;
       }
-      continue;
+      char32_t c = p[j];
+      int length = 1;
+      if (c >= 0x80) {
+        length = 0;
+        if (utf8_) {
+          length = span - j >= 4 ? utf8Sequence(p + j, span - j, c) : utf8At(i + j, end, c);
+        }
+        if (length == 0) {
+          c = ansiToUnicode(p[j]);
+          length = 1;
+        }
+      }
+      j += length;
+      if (c == U'\t') {
+        const std::int64_t stop = (column / TAB_WIDTH + 1) * TAB_WIDTH;
+        for (; column < stop; ++column) {
+          if (column >= first && (last < 0 || column <= last)) put(U' ');
+        }
+        continue;
+      }
+      if (column >= first) put(shown(c));
+      ++column;
     }
-    if (column >= first) put(shown(c));
-    ++column;
+    i += j;
   }
   return column;
 }
@@ -246,5 +303,6 @@ std::u32string ListRows::text(std::int64_t row, std::int64_t first, std::int64_t
 }
 
 std::int64_t ListRows::columns(std::int64_t row) const {
-  return walk(row, 0, -1, [](char32_t) {});
+  // From a first column past any row: every column is counted, none shown.
+  return walk(row, MAX_ROW_BYTES * TAB_WIDTH + 1, -1, [](char32_t) {});
 }

@@ -14,12 +14,16 @@
 // maxRowBytes is cut into rows at every multiple of maxRowBytes of the file.
 class ListRows {
  public:
-  static constexpr std::int64_t MAX_ROW_BYTES = std::int64_t{4} << 20;
+  // Long enough for any line a person reads; a search for a row's start or
+  // end never looks at more than this.
+  static constexpr std::int64_t MAX_ROW_BYTES = std::int64_t{1} << 20;
   // Bytes looked at to tell UTF-8 from Windows-1252.
   static constexpr std::int64_t ENCODING_SAMPLE = std::int64_t{1} << 20;
   static constexpr int TAB_WIDTH = 8;
   static constexpr std::int64_t BLOCK_BYTES = std::int64_t{64} << 10;
-  static constexpr int CACHED_BLOCKS = 64;
+  // Holds a whole row with the blocks around it, so that moving through long
+  // rows reads each block once.
+  static constexpr int CACHED_BLOCKS = 40;
 
   // Reads up to count bytes at offset into buffer; returns how many it got
   // (fewer, or a negative number, when the file is shorter than it was).
@@ -71,8 +75,9 @@ class ListRows {
   std::int64_t findLf(std::int64_t from, std::int64_t to) const;      // to if none
   std::int64_t findLfBack(std::int64_t from, std::int64_t to) const;  // -1 if none
   std::int64_t rowEnd(std::int64_t row) const;                        // end of its shown bytes
-  // Walks the row's characters, calling put(column, character) from column
-  // first on; stops after last, or at the end when last is negative.
+  // Walks the row's characters, calling put(character) for the columns from
+  // first on; stops after last, or at the end when last is negative. Returns
+  // the columns walked.
   template <typename Put>
   std::int64_t walk(std::int64_t row, std::int64_t first, std::int64_t last, Put put) const;
 

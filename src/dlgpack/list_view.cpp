@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@ namespace {
 constexpr std::int64_t BAR_LIMIT = std::int64_t{1} << 30;
 constexpr int FONT_PIXELS = 13;
 constexpr int WHEEL_STEP = 120;
+constexpr std::size_t KNOWN_WIDTHS = 4096;
 
 QString qText(const std::u32string& text, std::size_t from, std::size_t to) {
   return QString::fromUcs4(text.data() + from, static_cast<qsizetype>(to - from));
@@ -61,6 +63,7 @@ ListView::ListView(QWidget* parent) : QAbstractScrollArea(parent) {
   rowHeight_ = std::max(1, metrics.height());
   columnWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
   ascent_ = metrics.ascent();
+  raw_ = QRawFont::fromFont(fixed);
 
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -91,6 +94,8 @@ bool ListView::open(const QString& path) {
                    info.st_size);
   top_ = 0;
   widest_ = 0;
+  widths_.clear();
+  lastTopRows_ = -1;
   horizontalScrollBar()->setValue(0);
   layoutRows();
   viewport()->update();
@@ -155,14 +160,22 @@ std::int64_t ListView::offsetFor(int value) const {
 }
 
 void ListView::layoutRows() {
-  lastTop_ = rows_.empty() ? 0 : rows_.moved(rows_.lastRow(), -(wholeRows() - 1));
+  if (wholeRows() != lastTopRows_) {
+    lastTopRows_ = wholeRows();
+    lastTop_ = rows_.empty() ? 0 : rows_.moved(rows_.lastRow(), -(lastTopRows_ - 1));
+  }
   barMaximum_ = static_cast<int>(std::min(lastTop_, BAR_LIMIT));
   top_ = std::clamp<std::int64_t>(top_, 0, lastTop_);
 
   // The rows on screen, and the widest row met so far for the bar below.
   std::int64_t row = top_;
   for (int y = 0; y < viewport()->height() && row < rows_.size(); y += rowHeight_) {
-    widest_ = std::max(widest_, std::min(rows_.columns(row), MAX_COLUMNS));
+    auto known = widths_.find(row);
+    if (known == widths_.end()) {
+      if (widths_.size() >= KNOWN_WIDTHS) widths_.clear();
+      known = widths_.emplace(row, std::min(rows_.columns(row), MAX_COLUMNS)).first;
+    }
+    widest_ = std::max(widest_, known->second);
     row = rows_.next(row);
   }
   const std::int64_t pageBytes = row - top_;
@@ -295,23 +308,45 @@ void ListView::paintEvent(QPaintEvent* event) {
   const int shift = scrolled % columnWidth_;
   const int columns = visibleColumns();
 
+  // Each character on its column from the font's own glyphs, without
+  // shaping (what makes a page cheap to draw); one the font lacks is drawn
+  // alone so that a fallback font can show it; a placeholder is a block.
+  std::vector<quint32> glyphs;
+  std::vector<QPointF> positions;
   std::int64_t row = top_;
   for (int y = 0; y < viewport()->height() && row < rows_.size(); y += rowHeight_) {
     if (y + rowHeight_ > event->rect().top() && y < event->rect().bottom() + 1) {
       const std::u32string cells = rows_.text(row, first, columns);
-      // Runs of plain characters as text; each placeholder as a block.
-      std::size_t run = 0;
-      for (std::size_t i = 0; i <= cells.size(); ++i) {
-        if (i < cells.size() && !ListRows::isPlaceholder(cells[i])) continue;
-        if (i > run) {
-          painter.drawText(QPointF(static_cast<double>(run) * columnWidth_ - shift, y + ascent_),
-                           qText(cells, run, i));
-        }
-        if (i < cells.size()) {
-          const int x = static_cast<int>(i) * columnWidth_ - shift;
+      glyphs.clear();
+      positions.clear();
+      const double baseline = y + ascent_;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        const char32_t c = cells[i];
+        const int x = static_cast<int>(i) * columnWidth_ - shift;
+        if (c == U' ') continue;
+        if (ListRows::isPlaceholder(c)) {
           painter.fillRect(QRect(x + 1, y + 2, columnWidth_ - 2, rowHeight_ - 4), marker);
+          continue;
         }
-        run = i + 1;
+        quint32 glyph = 0;
+        if (c <= 0xFFFF) {
+          const QChar unit(static_cast<char16_t>(c));
+          int count = 1;
+          if (!raw_.glyphIndexesForChars(&unit, 1, &glyph, &count)) glyph = 0;
+        }
+        if (glyph == 0) {
+          painter.drawText(QPointF(x, baseline), qText(cells, i, i + 1));
+          continue;
+        }
+        glyphs.push_back(glyph);
+        positions.push_back(QPointF(x, baseline));
+      }
+      if (!glyphs.empty()) {
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+        run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
+        painter.drawGlyphRun(QPointF(0, 0), run);
       }
     }
     row = rows_.next(row);

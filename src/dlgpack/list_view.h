@@ -5,9 +5,11 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QRawFont>
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dlgpack/list_rows.h"
@@ -63,11 +65,14 @@ class ListView : public QAbstractScrollArea {
   ListRows rows_;
   std::int64_t top_ = 0;
   std::int64_t lastTop_ = 0;  // the top that shows the last row at the bottom
+  int lastTopRows_ = -1;      // the rows on screen lastTop_ was found for
   int barMaximum_ = 0;
   std::int64_t widest_ = 0;  // columns of the widest row laid out so far
+  std::unordered_map<std::int64_t, std::int64_t> widths_;  // columns of rows met
   int rowHeight_ = 1;
   int columnWidth_ = 1;
   int ascent_ = 0;
+  QRawFont raw_;
   int wheelRest_ = 0;
   int wheelRestX_ = 0;
   QColor back_{255, 255, 0};

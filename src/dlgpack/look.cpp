@@ -1,64 +1,26 @@
 // The old look of the library's dialogs and their placement.
 #include "dlgpack/look.h"
 
-#include <QIcon>
-#include <QPainter>
-#include <QPalette>
-#include <QPixmap>
-#include <QPolygonF>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/app.h"
+#include "platform/look.h"
 #include "platform/names.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
 namespace dlgpack {
-namespace {
 
-constexpr int GLYPH_SIZE = 18;
-
-QPixmap blankGlyph() {
-  QPixmap pixmap(GLYPH_SIZE, GLYPH_SIZE);
-  pixmap.fill(Qt::transparent);
-  return pixmap;
-}
-
-}  // namespace
-
-void paintOldFace(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, FACE_GREY);
-  palette.setColor(QPalette::Button, FACE_GREY);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-QIcon checkGlyph() {
-  QPixmap pixmap = blankGlyph();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0, 150, 0), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(QPolygonF({QPointF(3, 9), QPointF(7.5, 14), QPointF(15, 3.5)}));
-  return QIcon(pixmap);
-}
-
-QIcon crossGlyph() {
-  QPixmap pixmap = blankGlyph();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(210, 0, 0), 3.5, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(4, 4), QPointF(14, 14));
-  p.drawLine(QPointF(14, 4), QPointF(4, 14));
-  return QIcon(pixmap);
-}
+using platform::look::Glyph;
+using platform::look::GLYPH_SIZE;
+using platform::look::glyphIcon;
 
 QPushButton* oldButton(bool ok, const QString& text) {
   const QString label = !text.isEmpty() ? text
                         : ok            ? QStringLiteral("OK")
                                         : QStringLiteral("Cancel");
-  auto* button = new QPushButton(ok ? checkGlyph() : crossGlyph(), label);
+  auto* button = new QPushButton(glyphIcon(ok ? Glyph::Check : Glyph::Cross), label);
   button->setObjectName(ok ? platform::names::OK_BUTTON : platform::names::CANCEL_BUTTON);
   button->setIconSize(QSize(GLYPH_SIZE, GLYPH_SIZE));
   button->setMinimumSize(88, 30);

@@ -10,16 +10,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/look.h"
+
 namespace dlgpack {
 
-inline const QColor FACE_GREY(192, 192, 192);
-
-// The grey face of the old dialogs on widget and its children.
-void paintOldFace(QWidget* widget);
-
-// The glyphs the old bitmap buttons carried next to their texts.
-QIcon checkGlyph();
-QIcon crossGlyph();
+using platform::look::FACE_GREY;
+using platform::look::paintOldFace;
 
 // An OK (check glyph, named IDOK) or Cancel (cross glyph, named IDCANCEL)
 // button in the old size.

@@ -1,24 +1,29 @@
 // METER: the progress bar of long reads, in a small frameless window of its
-// own. Called once per record, so unchanged calls cost next to nothing and
-// the window is redrawn at most at display rate.
+// own. Called once per record while only 101 percents exist, so a call that
+// changes nothing returns at its first comparison, and the window is redrawn
+// at most at display rate.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <string>
-#include <string_view>
 
 #include "dlgpack/dlgpack.h"
 #include "platform/testing.h"
 
 namespace {
 
-// About one frame of the display: a change within it waits for the next call.
+// About one frame of the display: a change within it waits for a later call.
 constexpr qint64 MIN_REDRAW_INTERVAL_MS = 16;
+// Reading the clock costs more than the rest of an unchanged call.
+constexpr int CALLS_PER_CLOCK_CHECK = 32;
 
 QColor qColor(COLORREF color) {
   return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -39,8 +44,16 @@ class MeterWindow : public QWidget {
   int percent = 0;
   QString text;
 
+  // Whether the last paint drew the percent and text as they are now.
+  bool showsItsState() const {
+    return painted_ && paintedPercent_ == percent && paintedText_ == text;
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
+    painted_ = true;
+    paintedPercent_ = percent;
+    paintedText_ = text;
     QPainter painter(this);
     painter.fillRect(rect(), frameColor);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
@@ -51,29 +64,59 @@ class MeterWindow : public QWidget {
     painter.fillRect(rest, backColor);
     painter.fillRect(bar, barColor);
 
+    // The same label twice, each clipped to its part, so it reads on both.
+    const QStaticText& label = labelFor(inner.width());
+    const QSizeF size = label.size();
+    const QPointF at(inner.left() + (inner.width() - size.width()) / 2,
+                     inner.top() + (inner.height() - size.height()) / 2);
+    painter.setClipRect(rest);
+    painter.setPen(frameColor);
+    painter.drawStaticText(at, label);
+    painter.setClipRect(bar);
+    painter.setPen(Qt::white);
+    painter.drawStaticText(at, label);
+  }
+
+ private:
+  // The label laid out once for its text, percent, width and font and
+  // drawn twice: laying out text is most of a paint's cost.
+  const QStaticText& labelFor(int width) {
+    Layout& last = layout_;
+    if (last.text == text && last.percent == percent && last.width == width &&
+        last.font == font()) {
+      return last.label;
+    }
     // A long name gives way in its middle; the percent always shows.
     const QString suffix = QStringLiteral("  %1 %").arg(percent);
     const QFontMetrics metrics(font());
-    const int room = std::max(0, inner.width() - 8 - metrics.horizontalAdvance(suffix));
-    const QString label = metrics.elidedText(text, Qt::ElideMiddle, room) + suffix;
-
-    // The same text twice, each clipped to its part, so it reads on both.
-    const int flags = Qt::AlignCenter | Qt::TextSingleLine;
-    painter.setClipRect(rest);
-    painter.setPen(frameColor);
-    painter.drawText(inner, flags, label);
-    painter.setClipRect(bar);
-    painter.setPen(Qt::white);
-    painter.drawText(inner, flags, label);
+    const int room = std::max(0, width - 8 - metrics.horizontalAdvance(suffix));
+    last = Layout{text, percent, width, font(),
+                  QStaticText(metrics.elidedText(text, Qt::ElideMiddle, room) + suffix)};
+    last.label.setTextFormat(Qt::PlainText);
+    last.label.setTextWidth(-1);
+    last.label.prepare(QTransform(), font());
+    return last.label;
   }
+
+  struct Layout {
+    QString text;
+    int percent = -1, width = -1;
+    QFont font;
+    QStaticText label;
+  };
+  Layout layout_;
+  bool painted_ = false;
+  int paintedPercent_ = 0;
+  QString paintedText_;
 };
 
 struct MeterState {
   QPointer<MeterWindow> window;
-  int percent = -1;      // last percent asked for; -1 while no meter runs
-  std::string text;      // last text asked for
-  bool pending = false;  // the window does not show the last call yet
+  int percent = -1;  // last percent asked for; -1 while no meter runs
+  std::string text;  // last text asked for
   QElapsedTimer sinceRedraw;
+  bool heldBack = false;     // the window does not show the last change yet
+  int callsBeforeClock = 0;  // unchanged calls left before the clock is asked again
 };
 
 MeterState& meter() {
@@ -82,15 +125,57 @@ MeterState& meter() {
 }
 
 void redraw(MeterState& state) {
-  // Lets a newly shown window be mapped and exposed before it is drawn;
-  // input stays queued for the program.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (!state.window) return;
   state.window->percent = state.percent;
   state.window->text = QString::fromUtf8(state.text.data(), qsizetype(state.text.size()));
-  state.window->repaint();
-  state.pending = false;
+  // Lets a newly shown window be mapped and exposed, which draws it, before
+  // it is drawn again; input stays queued for the program.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (!state.window) return;
+  if (!state.window->showsItsState()) state.window->repaint();
   state.sinceRedraw.start();
+}
+
+// Everything but the unchanged call: a change, or a held-back change whose
+// interval may be over. Kept apart so that METER itself stays a few
+// instructions long.
+[[gnu::noinline]] void meterChanged(MeterState& state, bool changed, std::int16_t x, std::int16_t y,
+                                    std::int16_t width, std::int16_t height, COLORREF frameColor,
+                                    COLORREF backColor, COLORREF barColor, int shown,
+                                    const char* text) {
+  if (!changed) {
+    state.callsBeforeClock = CALLS_PER_CLOCK_CHECK;
+    if (state.sinceRedraw.elapsed() < MIN_REDRAW_INTERVAL_MS) return;
+  } else {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no display
+    state.percent = shown;
+    state.text.assign(text);
+    platform::trace("meter", {std::to_string(shown), state.text});
+  }
+
+  const bool starting = shown == 0 || !state.window;
+  if (!starting && shown != 100 && state.sinceRedraw.isValid() &&
+      state.sinceRedraw.elapsed() < MIN_REDRAW_INTERVAL_MS) {
+    state.heldBack = true;
+    state.callsBeforeClock = 1;
+    return;
+  }
+  state.heldBack = false;
+
+  if (shown == 100) {
+    // The window closes in this same call, so a last paint could not be seen.
+    delete state.window.data();
+    state = MeterState{};
+    return;
+  }
+  if (!state.window) state.window = new MeterWindow;
+  state.window->frameColor = qColor(frameColor);
+  state.window->backColor = qColor(backColor);
+  state.window->barColor = qColor(barColor);
+  if (starting) {
+    state.window->setGeometry(x, y, std::max<int>(width, 1), std::max<int>(height, 1));
+    state.window->show();
+  }
+  redraw(state);
 }
 
 }  // namespace
@@ -100,40 +185,11 @@ void METER(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t heig
            const char* text) {
   MeterState& state = meter();
   const int shown = std::clamp<int>(percent, 0, 100);
-  const std::string_view label = text ? std::string_view(text) : std::string_view();
-  const bool changed = shown != state.percent || label != state.text;
-  if (!changed && !state.pending) return;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no display
-
-  if (changed) {
-    state.percent = shown;
-    state.text.assign(label);
-    platform::trace("meter", {std::to_string(shown), state.text});
-  }
-
-  const bool starting = shown == 0 || !state.window;
-  if (!starting && shown != 100 && state.sinceRedraw.isValid() &&
-      state.sinceRedraw.elapsed() < MIN_REDRAW_INTERVAL_MS) {
-    state.pending = true;
-    return;
-  }
-
-  if (!state.window && shown != 100) {
-    state.window = new MeterWindow;
-  }
-  if (state.window) {
-    state.window->frameColor = qColor(frameColor);
-    state.window->backColor = qColor(backColor);
-    state.window->barColor = qColor(barColor);
-    if (starting) {
-      state.window->setGeometry(x, y, std::max<int>(width, 1), std::max<int>(height, 1));
-      state.window->show();
-    }
-    redraw(state);
-  }
-
-  if (shown == 100) {
-    delete state.window.data();
-    state = MeterState{};
-  }
+  if (!text) text = "";
+  const bool changed = shown != state.percent || std::strcmp(text, state.text.c_str()) != 0;
+  // Nothing new. A change the interval held back is drawn by a later call
+  // once the interval is over; the clock is asked by the first such call and
+  // then by every CALLS_PER_CLOCK_CHECK-th, not by each.
+  if (!changed && (!state.heldBack || --state.callsBeforeClock > 0)) return;
+  meterChanged(state, changed, x, y, width, height, frameColor, backColor, barColor, shown, text);
 }

@@ -27,16 +27,8 @@ using platform::detail::qs;
 using platform::detail::u8;
 namespace names = platform::names;
 
-const QColor FACE_GREY(192, 192, 192);
+using platform::look::paintOldFace;
 constexpr int ICON_SIZE = 32;
-
-void paintOldFace(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, FACE_GREY);
-  palette.setColor(QPalette::Button, FACE_GREY);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
 
 // A speech balloon with one character in it: the question and the
 // information icons.
@@ -353,7 +345,15 @@ void ShellAbout(HWND owner, std::string_view appText, std::string_view otherText
   platform::detail::checkAbort();
 }
 
-namespace platform::detail {
+namespace platform::look {
+
+void paintOldFace(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, FACE_GREY);
+  palette.setColor(QPalette::Button, FACE_GREY);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
 
 QPixmap glyphPixmap(Glyph glyph) {
   QPixmap pixmap(GLYPH_SIZE, GLYPH_SIZE);
@@ -380,4 +380,4 @@ QPixmap glyphPixmap(Glyph glyph) {
   return pixmap;
 }
 
-}  // namespace platform::detail
+}  // namespace platform::look

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <map>
@@ -184,7 +183,6 @@ HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view fa
   }
   auto* rec = new FontRec;
   rec->font = font;
-  rec->family = QFontInfo(font).family().toStdString();
   liveFonts.insert(rec);
   return rec;
 }
@@ -196,8 +194,6 @@ void DeleteObject(HFONT font) {
   liveFonts.erase(font);
   delete font;
 }
-
-std::string_view fontFamily(HFONT font) { return font ? std::string_view(font->family) : ""; }
 
 HBITMAP LoadBitmap(std::string_view resourceName) {
   QImage image(QStringLiteral(":/resources/") + qs(resourceName) + QStringLiteral(".bmp"));
@@ -211,8 +207,6 @@ void DeleteObject(HBITMAP bitmap) {
   liveBitmaps.erase(bitmap);
   delete bitmap;
 }
-int bitmapWidth(HBITMAP bitmap) { return bitmap ? bitmap->image.width() : 0; }
-int bitmapHeight(HBITMAP bitmap) { return bitmap ? bitmap->image.height() : 0; }
 
 namespace {
 BrushRec stockBrushes[] = {{RGB(255, 255, 255)},
@@ -254,8 +248,6 @@ void SetCursor(CursorShape shape) {
   }
   platform::trace("cursor", {shape == CursorShape::Hourglass ? "hourglass" : "arrow"});
 }
-
-CursorShape currentCursor() { return cursor; }
 
 namespace platform::detail {
 

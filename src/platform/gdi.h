@@ -35,12 +35,9 @@ COLORREF GetPixel(HDC dc, int x, int y);
 // negative one the characters' own height (the cell less its leading).
 HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view face);
 void DeleteObject(HFONT font);
-std::string_view fontFamily(HFONT font);  // the face actually used
 
 HBITMAP LoadBitmap(std::string_view resourceName);
 void DeleteObject(HBITMAP bitmap);
-int bitmapWidth(HBITMAP bitmap);
-int bitmapHeight(HBITMAP bitmap);
 
 // WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH; never
 // deleted. nullptr for any other number.
@@ -51,4 +48,3 @@ void DestroyIcon(HICON icon);
 
 enum class CursorShape { Arrow, Hourglass };
 void SetCursor(CursorShape shape);
-CursorShape currentCursor();

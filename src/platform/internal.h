@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/look.h"
 #include "platform/types.h"
 
 struct WindowRec {
@@ -23,7 +24,6 @@ struct IconRec {
 };
 struct FontRec {
   QFont font;
-  std::string family;  // the face actually used
 };
 struct BitmapRec {
   QImage image;
@@ -82,11 +82,9 @@ void resetColors(HDC dc);
 // A brush's colour; false for something that is no brush.
 bool brushColor(HBRUSH brush, COLORREF& color);
 
-// The pictures the old bitmap buttons carried: a check, a no-entry sign and
-// a cross, GLYPH_SIZE pixels square.
-enum class Glyph { Check, NoEntry, Cross };
-constexpr int GLYPH_SIZE = 18;
-QPixmap glyphPixmap(Glyph glyph);
+using look::Glyph;
+using look::GLYPH_SIZE;
+using look::glyphPixmap;
 
 // Removes the layer's own "&" markers: "&&" becomes "&", "&x" becomes "x".
 QString withoutAccessMarks(const QString& text);

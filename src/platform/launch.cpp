@@ -165,6 +165,7 @@ int WinExec(std::string_view commandLine, int /*show*/) {
     return NOT_FOUND;
   }
   platform::trace("launch", {"terminal", std::string(commandLine)});
+  if (platform::seams().noTerminal) return NOT_FOUND;
   if (platform::seams().recordLaunches) return STARTED;
   QStringList command = terminalCommand();
   if (command.isEmpty()) return NOT_FOUND;

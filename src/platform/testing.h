@@ -18,6 +18,7 @@ struct Seams {
   bool instantClock = false;    // waits advance a counter, not real time
   bool silent = false;          // sounds are recorded, not played
   bool recordLaunches = false;  // terminal and help viewer are recorded only
+  bool noTerminal = false;      // the desktop has no terminal program to open
   bool manualTimers = false;    // timers expire only through fireTimers()
   std::optional<int> desktopWidth, desktopHeight;
   std::optional<std::int64_t> freeMemory;

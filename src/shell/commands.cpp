@@ -136,4 +136,10 @@ void cmdSort() {
   sortCommand(key);
 }
 
-void cmdDos() { WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL); }
+void cmdDos() {
+  // The program goes on at once; only a prompt that cannot open at all is
+  // reported, as nothing else would show that the command did anything.
+  if (WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL) > 31) return;
+  playCue2();
+  showMessage("No terminal program found!", CLR_RED, 35);
+}

@@ -8,6 +8,7 @@
 
 #include "core/index_store.h"
 #include "entries/clipboard.h"
+#include "entries/item_view.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/system.h"
@@ -35,6 +36,7 @@ struct CommandRow {
 void quitAsking() { quitProgram(true); }
 void guardedRead() { runGuarded(readCommand); }
 void guardedWrite() { runGuarded(writeCommand); }
+void guardedLoadAscii() { runGuarded(loadAsciiCommand); }
 
 void helpContents() { showHelp(true); }
 void helpOnHelp() { showHelp(false); }
@@ -42,7 +44,7 @@ void helpOnHelp() { showHelp(false); }
 using namespace std::string_view_literals;
 
 // Tested from top to bottom; the first row holding the code wins.
-const std::array<CommandRow, 23> COMMANDS{{
+const auto COMMANDS = std::to_array<CommandRow>({
     {"Read", {1}, "Rr"sv, 901, guardedRead},
     {"Write", {2}, "Ww"sv, 902, guardedWrite},
     {"View", {200, 201}, "Vv"sv, 903, cmdView},
@@ -65,8 +67,8 @@ const std::array<CommandRow, 23> COMMANDS{{
     {"Help on Help", {31}, "Hh"sv, 0, helpOnHelp},
     {"About", {32}, "Aa"sv, 912, showAbout},
     {"DOS", {33}, "Dd"sv, 913, cmdDos},
-    {"Load ASCII", {34}, "Ll"sv, 917, nullptr},
-}};
+    {"Load ASCII", {34}, "Ll"sv, 917, guardedLoadAscii},
+});
 
 bool holds(const CommandRow& row, int code) {
   for (int id : row.menuIds) {
@@ -156,8 +158,9 @@ void cmdView() {
     playCue2();
   } else if (choice == 1) {
     runGuarded(viewIndexListing);
+  } else if (choice == 2) {
+    viewItem();
   }
-  // The item view (2) is not available yet.
 }
 
 void cmdPrint() {

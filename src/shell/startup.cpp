@@ -4,6 +4,7 @@
 
 #include "core/index_store.h"
 #include "core/resets.h"
+#include "platform/app.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -64,6 +65,13 @@ void linkdexMain() {
 }
 
 void checkEnvironment() {
+  // Without it the index files and the folder made current at quit would
+  // silently become the root's.
+  if (platform::currentDirectory().empty()) {
+    platform::refuseStart(
+        "the current folder cannot be read (it may have been removed); start LinkDex in an "
+        "existing folder");
+  }
   const int minor = static_cast<int>((GetVersion() >> 8) & 0xff);
   if (minor != 95) {
     BWCCMessageBox(nullptr, "Sorry! works only with Windows'95.", app.title, MB_OK | MB_ICONHAND);

@@ -25,11 +25,22 @@ void showMeter(std::int16_t percent, const std::string& text) {
 }
 
 void readIndexFile() {
-  store.workEntries = emptySlots();
+  // Fresh empty slots, made in place: the read overwrites the ones it fills,
+  // which keep their room from earlier reads, and the rest are emptied after.
+  renewSlots(store.workEntries, store.workEntries.size());
   SetCursor(CursorShape::Hourglass);
-  IdxLines read = readIdxLines(store.currentFileName, store.maxEntries + 1);
-  const auto n = static_cast<std::int32_t>(read.lines.size());
-  for (std::int32_t i = 0; i < n; ++i) store.workEntries[i] = std::move(read.lines[i]);
+  IdxRead read;
+  try {
+    // Holds every line up to the first bad one and counts all the lines, so
+    // the meter runs over the whole file even when a bad line stops it early.
+    read = readIdxInto(store.currentFileName, store.maxEntries + 1, store.workEntries);
+  } catch (...) {
+    renewSlots(store.workEntries);
+    throw;
+  }
+  const std::int32_t n = read.count;
+  renewSlots(store.workEntries,
+             static_cast<std::size_t>(read.firstBad >= 0 ? read.firstBad + 1 : n));
   store.lastFileSize = static_cast<double>(read.fileSize);
   store.workCount = n;
 

@@ -2,9 +2,8 @@
 // meter, cues and the result in the message line.
 #pragma once
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 // Reads store.currentFileName; runs inside runGuarded.
 void readIndexFile();

@@ -30,8 +30,9 @@ wait_for() {
 }
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3, so
-# scenarios running side by side never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# scenarios running side by side never share one. Without -noreset the server
+# resets when its last client leaves, cutting a connection being made.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

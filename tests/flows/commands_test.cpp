@@ -143,6 +143,15 @@ TEST(Dos, OpensTheTerminalWithoutWaitingOrReporting) {
   EXPECT_EQ(story.cues(), "1");
 }
 
+TEST(Dos, WithoutATerminalProgramSaysSoInRed) {
+  Story story;
+  platform::seams().noTerminal = true;
+  story.closeAbout().press('d');
+  story.run();
+  EXPECT_THAT(story.messages(), ElementsAre("No terminal program found! (red, 35)"));
+  EXPECT_EQ(story.cues(), "12");
+}
+
 TEST(Input, OnAnEmptyIndexAsksToStartANewFile) {
   Story story;
   story.closeAbout().press('i').answer(IDNO).press('e').press('I').answer(IDYES);

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/file_io.h"
@@ -21,11 +20,6 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Files in folder other than the ones named.
 std::vector<std::string> strays(const std::string& folder, std::vector<std::string> known) {
@@ -68,7 +62,7 @@ TEST(Write, TenEntriesMakeTwentyFourHundredTwentyBytesAndReadBack) {
       .chooseFile("links", "Write [Web Sites]")
       .check([&] {
         EXPECT_EQ(fs::file_size(story.path("links.idx")), 2420u);
-        EXPECT_EQ(contents(story.path("links.idx")), records(10));
+        EXPECT_EQ(fileBytes(story.path("links.idx")), records(10));
         EXPECT_EQ(store.webCount, 10);
         EXPECT_FALSE(store.webModified);
         EXPECT_EQ(store.webFileName, story.path("links.idx"));
@@ -95,7 +89,7 @@ TEST(Write, TheExtensionIsAlwaysIdx) {
         .check([] { store.webModified = true; })
         .menu(2)
         .chooseFile(c.typed)
-        .check([&] { EXPECT_EQ(contents(story.path(c.written)), records(2)) << c.typed; });
+        .check([&] { EXPECT_EQ(fileBytes(story.path(c.written)), records(2)) << c.typed; });
     story.run();
   }
 }
@@ -120,8 +114,8 @@ TEST(Write, YesBacksUpTheOldFileReplacingAnOldBackup) {
       .chooseFile("web.idx")
       .answer(IDYES, "WEB.IDX already exists! Back it up?")
       .check([&] {
-        EXPECT_EQ(contents(story.path("web.bak")), records(4));
-        EXPECT_EQ(contents(story.path("web.idx")), records(4));
+        EXPECT_EQ(fileBytes(story.path("web.bak")), records(4));
+        EXPECT_EQ(fileBytes(story.path("web.idx")), records(4));
       });
   story.run();
   EXPECT_THAT(strays(story.folder(), {"web.idx", "web.bak"}), ::testing::IsEmpty());
@@ -138,7 +132,7 @@ TEST(Write, NoOverwritesAndCancelEndsKeepingTheNewName) {
         .chooseFile("other")
         .answer(answer, "OTHER.IDX already exists! Back it up?")
         .check([&] {
-          EXPECT_EQ(contents(story.path("other.idx")), answer == IDNO ? records(4) : "x");
+          EXPECT_EQ(fileBytes(story.path("other.idx")), answer == IDNO ? records(4) : "x");
           EXPECT_FALSE(fs::exists(story.path("other.bak")));
           EXPECT_EQ(store.webFileName, story.path("other.idx"));
           EXPECT_EQ(store.webModified, answer == IDCANCEL);
@@ -163,7 +157,7 @@ TEST(Write, DeletedEntriesAreWrittenAndReadBack) {
   const std::string bytes = record("\xfbgone", "http://x/", "") + "\r\n" + records(1);
   story.file("web.idx", bytes);
   story.closeAbout().press('w').answer(IDYES).chooseFile("copy").check([&] {
-    EXPECT_EQ(contents(story.path("copy.idx")), bytes);
+    EXPECT_EQ(fileBytes(story.path("copy.idx")), bytes);
     EXPECT_EQ(store.webCount, 2);
   });
   story.run();
@@ -195,7 +189,7 @@ TEST(Write, AFailedWriteLosesNothing) {
         .answer(IDOK)
         .check([&] {
           resetFileFaults();
-          EXPECT_EQ(contents(story.path("web.idx")), records(3)) << c.what;
+          EXPECT_EQ(fileBytes(story.path("web.idx")), records(3)) << c.what;
           EXPECT_TRUE(store.webModified) << c.what;
           EXPECT_EQ(store.webCount, 3) << c.what;
         });
@@ -221,7 +215,7 @@ TEST(Write, ABackupWhoseWriteFailsKeepsTheOldFileInPlace) {
       .answer(IDOK)
       .check([&] {
         resetFileFaults();
-        EXPECT_EQ(contents(story.path("web.idx")), records(3));
+        EXPECT_EQ(fileBytes(story.path("web.idx")), records(3));
         EXPECT_TRUE(store.webModified);
       });
   story.run();
@@ -247,7 +241,7 @@ TEST(Write, OntoAFullOrReadOnlyVolume) {
         .answer(IDNO)
         .answer(IDOK)
         .check([&] {
-          EXPECT_EQ(contents(volume + "/web.idx"), records(2)) << readOnly;
+          EXPECT_EQ(fileBytes(volume + "/web.idx"), records(2)) << readOnly;
           EXPECT_TRUE(store.webModified);
           EXPECT_EQ(store.webCount, 40);
         });

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/index_store.h"
@@ -20,11 +18,6 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string sites() {
   std::string out;
@@ -72,7 +65,7 @@ TEST(Find, ListsTheMatchesNumberedByTheirPlace) {
     std::string listed;
     story.closeAbout().menu(c.menuId).enterText(c.key);
     if (!c.found.empty()) {
-      story.closeList("", 5, [&] { listed = contents(story.path("Linkdex.tmp")); });
+      story.closeList("", 5, [&] { listed = fileBytes(story.path("Linkdex.tmp")); });
     }
     story.run();
     EXPECT_EQ(numbers(listed), c.found) << c.key;
@@ -128,7 +121,7 @@ TEST(Find, APlantedLinkIsNeverWrittenThroughAndTheIndexStays) {
   story.closeAbout().menu(240).enterText("*").answer(IDOK).check(
       [] { EXPECT_EQ(store.webCount, 4); });
   story.run();
-  EXPECT_EQ(contents(story.path("target.txt")), "keep me");
+  EXPECT_EQ(fileBytes(story.path("target.txt")), "keep me");
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], HasSubstr("LinkDex v3.3 - Find | Error #-2/"));
 }

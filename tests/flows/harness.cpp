@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -169,6 +170,11 @@ void leave(QWidget* w, bool byCloseBox) {
 }
 
 }  // namespace
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string record(const std::string& name, const std::string& address, const std::string& what) {
   return pad(name, 60) + pad(address, 60) + pad(what, 120);
@@ -516,6 +522,13 @@ Story& Story::cancelInput(bool byCloseBox) {
               [byCloseBox](QWidget* w) {
                 if (w->objectName() != names::INPUT_STRING) return false;
                 leave(w, byCloseBox);
+                return true;
+              }});
+}
+
+Story& Story::look(std::function<void(QWidget*)> at) {
+  return add({"a look at what is up", true, nullptr, [at = std::move(at)](QWidget* w) {
+                at(w);
                 return true;
               }});
 }

@@ -21,6 +21,8 @@ constexpr int STILL_RUNNING = -100;
 
 // n distinct 240-byte records, each followed by lineEnd.
 std::string records(int n, const std::string& lineEnd = "\r\n");
+// The bytes of a file, empty when it cannot be read.
+std::string fileBytes(const std::string& path);
 // One record from its three fields, padded as the program pads them.
 std::string record(const std::string& name, const std::string& address, const std::string& what);
 
@@ -75,6 +77,9 @@ class Story : public platform::User {
   // characters stay out), and presses Return.
   Story& enterText(const std::string& text, const std::string& expectedTitle = "");
   Story& cancelInput(bool byCloseBox = false);  // Esc, or its close box
+  // Looks at the modal widget that is up without acting on it; the next
+  // modal step acts.
+  Story& look(std::function<void(QWidget*)> at);
 
   // Runs the program to its end or to the end of the story.
   int run();

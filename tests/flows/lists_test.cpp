@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/index_store.h"
@@ -19,22 +17,13 @@ using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
 TEST(IndexListing, NumberedLinesOfTheWholeIndexThenTheFileIsGone) {
   Story story;
   story.file("web.idx", records(10));
   std::string listed;
   story.closeAbout()
       .menu(200)
-      .closeList("Linkdex.tmp", 11, [&] { listed = contents(story.path("Linkdex.tmp")); })
+      .closeList("Linkdex.tmp", 11, [&] { listed = fileBytes(story.path("Linkdex.tmp")); })
       .check([&] { EXPECT_FALSE(fs::exists(story.path("Linkdex.tmp"))); });
   story.run();
   ASSERT_EQ(listed.size(), 10u * 247);
@@ -53,7 +42,7 @@ TEST(IndexListing, AFullIndexEndsWithFiveThousandAndOne) {
   std::string listed;
   story.closeAbout()
       .press(200)  // the Latin-1 character 200 lists without the choice list
-      .closeList("", 5002, [&] { listed = contents(story.path("Linkdex.tmp")); });
+      .closeList("", 5002, [&] { listed = fileBytes(story.path("Linkdex.tmp")); });
   story.run();
   ASSERT_EQ(listed.size(), 5001u * 247);
   EXPECT_EQ(listed.substr(5000 * 247, 5), "5001 ");
@@ -90,7 +79,7 @@ TEST(IndexListing, APlantedLinkIsNeverWrittenThrough) {
   fs::create_symlink(story.path("target.txt"), story.path("Linkdex.tmp"));
   story.closeAbout().menu(200).answer(IDOK);
   story.run();
-  EXPECT_EQ(contents(story.path("target.txt")), "keep me");
+  EXPECT_EQ(fileBytes(story.path("target.txt")), "keep me");
   EXPECT_TRUE(fs::is_symlink(story.path("Linkdex.tmp")));
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], HasSubstr("LinkDex v3.3 - View Index for Internet Web Sites | "

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/index_store.h"
@@ -76,11 +77,38 @@ TEST(Reader, RejectedFileLosesItsNameAndTheMeterJumpsToTheEnd) {
     EXPECT_EQ(store.currentFileName, "");  // start-up sets it again only for the email file
   });
   story.run();
-  std::vector<std::string> percents;
-  for (const auto& line : story.events("meter")) {
-    percents.push_back(line.substr(6, line.find('\t', 6) - 6));
+}
+
+// The meter runs over all the lines the file holds, also when a bad line
+// stops it early: line i shows i * 100 / n with n every line read.
+TEST(Reader, MeterCountsEveryLineOfARejectedFile) {
+  const std::string longLine = std::string(5000, 'x') + "\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> percents;
+  } cases[] = {
+      {"bad 4th of 6 lines", records(3) + "bad\r\n" + records(2), {"0", "16", "33", "100"}},
+      {"bad 5th of 10 lines", records(4) + "bad\r\n" + records(5), {"0", "10", "20", "30", "100"}},
+      {"long 5th of 10 lines", records(4) + longLine + records(5), {"0", "10", "20", "30", "100"}},
+      {"long 3rd line, an unterminated tail after it",
+       records(2) + longLine + "x",
+       {"0", "33", "100"}},
+      {"bad 1st line", "bad\n" + records(9), {"0", "100"}},
+      {"all good", records(4), {"0", "25", "50", "75", "100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story story;
+    story.file("web.idx", c.bytes);
+    story.closeAbout();
+    story.run();
+    std::vector<std::string> percents;
+    for (const auto& line : story.events("meter")) {
+      percents.push_back(line.substr(6, line.find('\t', 6) - 6));
+    }
+    EXPECT_EQ(percents, c.percents);
   }
-  EXPECT_THAT(percents, ElementsAre("0", "25", "50", "100"));
 }
 
 TEST(Reader, EmptyFileKeepsTheFileName) {
@@ -117,4 +145,28 @@ TEST(Reader, AFileThatCannotBeReadShowsTheErrorBox) {
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], ::testing::StartsWith("LinkDex v3.3 -  | Error #-"));
   EXPECT_THAT(story.boxes()[0], ::testing::EndsWith("| MB_OK|MB_ICONINFORMATION | none -> IDOK"));
+}
+
+TEST(Reader, TheErrorBoxComesAfterCue2AndTheWorkFolderBecomesTheDialogs) {
+  Story story;
+  std::filesystem::create_symlink("/proc/self/mem", story.path("web.idx"));
+  std::filesystem::create_directory(story.path("sub"));
+  std::filesystem::create_symlink("/proc/self/mem", story.path("sub/bad.idx"));
+  story.closeAbout()
+      .answer(IDOK)
+      .check([] {
+        // No file dialog has handed back a folder yet: the start folder.
+        EXPECT_EQ(app.workDirectory, app.startDirectory);
+      })
+      .press('r')
+      .chooseFile(story.path("sub/bad.idx"))
+      .answer(IDOK)
+      .check([&] { EXPECT_EQ(app.workDirectory, story.path("sub") + "/"); });
+  story.run();
+  const auto all = story.all();
+  const auto box = std::find_if(
+      all.begin(), all.end(), [](const std::string& l) { return l.rfind("shown\tbox\t", 0) == 0; });
+  ASSERT_NE(box, all.end());
+  EXPECT_EQ(*(box - 1), "sound\tWAVE_2");
+  EXPECT_EQ(story.cues(), "122");
 }

@@ -154,3 +154,14 @@ TEST(StartUp, AFolderNamedLikeAnIndexDoesNotCount) {
   EXPECT_THAT(story.messages(), IsEmpty());
   EXPECT_THAT(story.boxes(), IsEmpty());
 }
+
+TEST(StartUp, AFolderThatCannotBeReadEndsTheProgramBeforeAnything) {
+  Story story;
+  std::filesystem::remove_all(story.folder());  // the folder the program starts in
+  EXPECT_EQ(story.run(), 1);
+  EXPECT_THAT(story.events("refused"),
+              ElementsAre(::testing::StartsWith("refused\tthe current folder cannot be read")));
+  EXPECT_THAT(story.events("about"), IsEmpty());
+  EXPECT_THAT(story.boxes(), IsEmpty());
+  EXPECT_EQ(story.cues(), "");
+}

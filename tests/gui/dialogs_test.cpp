@@ -315,6 +315,52 @@ TEST_F(TerminalTest, PromptStartsTheTerminalInTheCurrentFolder) {
   EXPECT_EQ(file.readAll().trimmed(), QDir(folder.filePath("work")).canonicalPath().toUtf8());
 }
 
+TEST_F(TerminalTest, TheUsersTerminalComesFirstThenTheDesktopsThenTheCommonOnes) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> installed;
+    const char* terminal;  // $TERMINAL; nullptr for unset
+    const char* started;
+  };
+  const Case cases[] = {
+      {"desktop's choice first",
+       {"xterm", "konsole", "x-terminal-emulator"},
+       nullptr,
+       "x-terminal-emulator"},
+      {"common ones in order", {"xterm", "xfce4-terminal", "konsole"}, nullptr, "konsole"},
+      {"$TERMINAL with its options",
+       {"xterm", "x-terminal-emulator", "mine"},
+       "mine --flag",
+       "mine --flag"},
+      {"$TERMINAL not installed", {"xterm"}, "absent", "xterm"},
+  };
+  const QString marker = folder.filePath("started");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir bin(folder.filePath("bin"));
+    for (const QString& old : bin.entryList(QDir::Files)) bin.remove(old);
+    QFile::remove(marker);
+    for (const char* name : c.installed) {
+      QFile file(bin.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\necho \"${0##*/} $*\" > \"" + marker.toUtf8() + ".tmp\"\n/bin/mv \"" +
+                 marker.toUtf8() + ".tmp\" \"" + marker.toUtf8() + "\"\n");
+      file.close();
+      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    if (c.terminal) {
+      qputenv("TERMINAL", c.terminal);
+    } else {
+      qunsetenv("TERMINAL");
+    }
+    EXPECT_EQ(WinExec("command.com ", SW_SHOWNORMAL), 33);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed().toStdString(), c.started);
+  }
+}
+
 TEST_F(TerminalTest, NoTerminalOrAnotherProgramStartsNothing) {
   EXPECT_EQ(WinExec("command.com ", SW_SHOWNORMAL), 2);
   makeTerminal("xterm");

@@ -206,6 +206,13 @@ TEST(ListRows, TextFromAColumnOnAndWidths) {
   EXPECT_EQ(encodeUtf8(b.rows.text(0, 6, 4)), "  ab");
   EXPECT_EQ(encodeUtf8(b.rows.text(0, 10, 100)), "éz");
   EXPECT_EQ(encodeUtf8(b.rows.text(0, 12, 5)), "");
+
+  // Long plain stretches before the first column shown, then a tab and
+  // characters of two bytes.
+  const Bytes wide("0123456789abcdefghij\tX\xc3\xa9" + std::string(30, 'q') + "\x01\n");
+  EXPECT_EQ(wide.rows.columns(0), 24 + 2 + 30 + 1);
+  EXPECT_EQ(encodeUtf8(wide.rows.text(0, 18, 9)), "ij    Xéq");
+  EXPECT_EQ(encodeUtf8(wide.rows.text(0, 50, 100)), "qqqqqq\u2401");
 }
 
 // The real window, driven while LIST waits.
@@ -319,6 +326,28 @@ TEST_F(ListTest, AMegabyteLineScrollsSideways) {
   EXPECT_NE(far[1].find("TAIL"), std::string::npos);
   EXPECT_EQ(far[0], "");
   EXPECT_LT(far[1].size(), 200u);  // drawn only as wide as the view
+}
+
+// A file with no line end at all (a binary, a packed data file) shows as rows
+// of the longest length a row may have, and End reaches its last bytes.
+TEST_F(ListTest, AFileWithoutLineEndsShowsRowsOfTheLongestLength) {
+  const std::int64_t rowBytes = ListRows::MAX_ROW_BYTES;
+  std::string bytes(static_cast<std::size_t>(3 * rowBytes), 'y');
+  bytes += "tail!";
+  const std::string path = folder.write("packed.bin", bytes);
+  std::vector<std::int64_t> tops;
+  std::vector<std::string> atEnd;
+  show(path, [&](ListView* view) {
+    tops.push_back(view->top());
+    QTest::keyClick(view, Qt::Key_End);
+    tops.push_back(view->top());
+    atEnd = view->shownRows();
+    QTest::keyClick(view, Qt::Key_Up);
+    tops.push_back(view->top());
+  });
+  EXPECT_EQ(tops, (std::vector<std::int64_t>{0, 0, 0}));  // four rows fit on one page
+  ASSERT_EQ(atEnd.size(), 4u);
+  EXPECT_EQ(atEnd[3], "tail!");
 }
 
 TEST_F(ListTest, KeysWheelAndBarMoveTheView) {

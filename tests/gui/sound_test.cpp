@@ -84,7 +84,7 @@ class WaveResourceTest : public ::testing::Test {
 TEST_F(WaveResourceTest, ResourcesAreCachedAndTheirLengthsKnown) {
   EXPECT_EQ(lockWaveResource("NO_SUCH_WAVE"), nullptr);
   const void* first = lockWaveResource("WAVE_1");
-  if (first == nullptr) GTEST_SKIP() << "WAVE_1 is not among the resources yet";
+  ASSERT_NE(first, nullptr) << "WAVE_1 is missing from the resources";
   unlockWaveResource(first);
   EXPECT_EQ(lockWaveResource("WAVE_1"), first);
 
@@ -108,7 +108,7 @@ TEST_F(WaveResourceTest, PlayingIsTracedByName) {
   const char notOurs[] = "RIFF";
   EXPECT_FALSE(sndPlaySound(notOurs, SND_SYNC | SND_NODEFAULT | SND_MEMORY));
   const void* data = lockWaveResource("WAVE_2");
-  if (data == nullptr) GTEST_SKIP() << "WAVE_2 is not among the resources yet";
+  ASSERT_NE(data, nullptr) << "WAVE_2 is missing from the resources";
   EXPECT_TRUE(sndPlaySound(data, SND_SYNC | SND_NODEFAULT | SND_MEMORY));
   ASSERT_EQ(platform::traceEvents().size(), 2u);
   EXPECT_EQ(platform::traceEvents()[0].fields, std::vector<std::string>({"unknown"}));

@@ -115,7 +115,10 @@ TEST_F(SystemTest, VolumeIsTheMountPointOfThePath) {
 
 TEST_F(SystemTest, FreeSpaceMeasuredOrFromTheSeam) {
   EXPECT_GE(platform::freeBytes(root), 0);
-  EXPECT_EQ(platform::freeBytes(at("not/yet/made.idx")), platform::freeBytes(root));
+  // A name still to be made is measured on its folder's volume; other
+  // writers on that volume may move the figure between the two readings.
+  EXPECT_NEAR(static_cast<double>(platform::freeBytes(at("not/yet/made.idx"))),
+              static_cast<double>(platform::freeBytes(root)), 256.0 * 1024 * 1024);
   EXPECT_EQ(platform::freeBytes(std::string("/tmp\0x", 6)), -1);
   EXPECT_GT(GetFreeSpace(0), 0);
 

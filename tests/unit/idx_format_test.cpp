@@ -193,3 +193,124 @@ TEST(FileErrorText, OneLineWithTheSystemReason) {
   EXPECT_EQ(e.number, ERROR_CANNOT_OPEN);
   EXPECT_EQ(e.description, "Cannot open /a?b?.idx: No such file or directory");
 }
+
+TEST_F(IdxReader, CountsTheLinesPastABadOne) {
+  const std::string r = record('r');
+  const std::string bad = "bad\n", good = r + "\r\n", huge = text('x', 5000) + "\n";
+  const auto many = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += good;
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int32_t maxLines;
+    std::int32_t count, firstBad;
+  } cases[] = {
+      {"all good", many(4), 10, 4, -1},
+      {"all good, more than the slots", many(12), 10, 10, -1},
+      {"bad 4th of 6", many(3) + bad + many(2), 10, 6, 3},
+      {"bad 5th of 10", many(4) + bad + many(5), 5001, 10, 4},
+      {"long 5th of 10", many(4) + huge + many(5), 5001, 10, 4},
+      {"bad line, then more than the slots", many(2) + bad + many(20), 10, 10, 2},
+      {"bad last line", many(3) + bad, 10, 4, 3},
+      {"unterminated tail after a bad line", many(3) + bad + r, 10, 4, 3},
+      {"unterminated long tail", many(3) + text('x', 5000), 10, 3, -1},
+      // Past 100 x (bad - 1) lines no percent before the bad line can change.
+      {"bad 3rd, counted up to 101", many(2) + bad + many(300), 5001, 101, 2},
+      {"bad 2nd, counted up to 2", good + bad + many(300), 5001, 2, 1},
+      {"bad 1st, counted up to 1", bad + many(300), 5001, 1, 0},
+      {"long 1st, counted up to 1", huge + many(300), 5001, 1, 0},
+      {"bad 4th, counted up to 201", many(3) + bad + many(400), 5001, 201, 3},
+      {"empty", "", 10, 0, -1},
+  };
+  const std::size_t blockSizes[] = {0, 1, 3, 241, 242, 243, 4096};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = write("count" + std::to_string(n++) + ".idx", c.bytes);
+    for (const std::size_t blockSize : blockSizes) {
+      SCOPED_TRACE("block size " + std::to_string(blockSize));
+      std::vector<std::string> slots;
+      const IdxRead got = blockSize == 0 ? readIdxInto(path, c.maxLines, slots)
+                                         : readIdxIntoInBlocks(path, c.maxLines, slots, blockSize);
+      EXPECT_EQ(got.count, c.count);
+      EXPECT_EQ(got.firstBad, c.firstBad);
+      const std::int32_t held = c.firstBad >= 0 ? c.firstBad + 1 : c.count;
+      ASSERT_GE(slots.size(), static_cast<std::size_t>(held));
+      for (std::int32_t i = 0; i < held; ++i) {
+        EXPECT_EQ(slots[i].size(),
+                  i == c.firstBad ? (c.bytes.find(huge) != std::string::npos ? 241u : 3u) : 240u)
+            << "line " << i;
+      }
+      for (std::size_t i = held; i < slots.size(); ++i) EXPECT_EQ(slots[i], "") << "slot " << i;
+    }
+  }
+}
+
+TEST_F(IdxReader, SlotsKeepTheirRoomFromReadToRead) {
+  std::string bytes;
+  for (int i = 0; i < 50; ++i) bytes += record(static_cast<char>('a' + i % 26)) + "\n";
+  const std::string path = write("full.idx", bytes);
+  std::vector<std::string> slots(50);
+  readIdxInto(path, 50, slots);
+  std::vector<const char*> buffers;
+  for (const std::string& s : slots) buffers.push_back(s.data());
+
+  const IdxRead again = readIdxInto(path, 50, slots);
+  EXPECT_EQ(again.count, 50);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    EXPECT_EQ(slots[i].data(), buffers[i]) << "slot " << i;
+    EXPECT_EQ(slots[i], bytes.substr(i * 241, 240));
+  }
+}
+
+TEST_F(IdxReader, TextLinesAreCountedInPiecesOf261) {
+  const auto lines = [](int n, std::size_t length, const char* end = "\n") {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string(length, 'x') + end;
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int32_t maxLines;
+    std::int32_t count, firstLong;
+  } cases[] = {
+      {"empty file", "", 10, 0, -1},
+      {"10 lines, the 3rd of 300", lines(2, 20) + lines(1, 300) + lines(7, 20), 5001, 11, 2},
+      {"more lines than the slots", lines(8, 10), 5, 5, -1},
+      {"empty lines count", "\n\r\n\n", 10, 3, -1},
+      {"240 is not long", lines(1, 240), 10, 1, -1},
+      {"240 and CR LF is not long", lines(1, 240, "\r\n"), 10, 1, -1},
+      {"241 is long", lines(1, 241), 10, 1, 0},
+      {"261 is one line", lines(1, 261), 10, 1, 0},
+      {"261 and CR LF is one line", lines(1, 261, "\r\n"), 10, 1, 0},
+      {"262 is two", lines(1, 262), 10, 2, 0},
+      {"522 is two", lines(1, 522), 10, 2, 0},
+      {"523 is three", lines(1, 523), 10, 3, 0},
+      {"a long line cut by the slots", lines(1, 5000), 2, 2, 0},
+      {"the first long line counts", lines(1, 10) + lines(1, 300) + lines(1, 400), 10, 5, 1},
+      {"long line past the slots", lines(3, 10) + lines(1, 300), 3, 3, -1},
+      {"unterminated last line", lines(2, 10) + std::string(300, 'x'), 10, 2, -1},
+      {"a CR alone is part of the line", std::string(240, 'x') + "\r\r\n", 10, 1, 0},
+      {"no slots", lines(3, 10), 0, 0, -1},
+  };
+  const std::size_t blockSizes[] = {0, 1, 2, 7, 261, 262, 4096};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = write("text" + std::to_string(n++) + ".txt", c.bytes);
+    for (const std::size_t blockSize : blockSizes) {
+      SCOPED_TRACE("block size " + std::to_string(blockSize));
+      const TextLineCount got = blockSize == 0
+                                    ? countTextLines(path, c.maxLines)
+                                    : countTextLinesInBlocks(path, c.maxLines, blockSize);
+      EXPECT_EQ(got.count, c.count);
+      EXPECT_EQ(got.firstLong, c.firstLong);
+      EXPECT_EQ(got.fileSize, static_cast<std::int64_t>(c.bytes.size()));
+    }
+  }
+  EXPECT_THROW(countTextLines((dir_ / "missing.txt").string(), 10), FileError);
+}

@@ -1,0 +1,68 @@
+// Load ASCII: the counting read with its meter, the narrow viewer, and the
+// kinds of entry it refuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+#include "platform/testing.h"
+
+using namespace flow;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lines(int n, int longAt = -1, std::size_t longLength = 0) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += i == longAt ? std::string(longLength, 'x') : "line " + std::to_string(i + 1);
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(LoadAscii, CountsLinesWithTheMeterAndShowsTheFileInTheNarrowPane) {
+  Story story;
+  story.file("notes.txt", lines(10, 2, 300));
+  story.closeAbout().press('l').chooseFile("notes.txt", "Load ASCII").closeList("notes.txt", 12);
+  story.run();
+  // The third line is longer than a record: the meter stops after line 2.
+  EXPECT_THAT(story.events("meter"), ElementsAre("meter\t0\tReading/Verifying ... NOTES.TXT",
+                                                 "meter\t9\tReading/Verifying ... NOTES.TXT",
+                                                 "meter\t100\tReading/Verifying ... NOTES.TXT"));
+  EXPECT_THAT(story.events("list"), ::testing::Contains(HasSubstr("\t624\t0\t400\t728\t12")));
+  // The viewer shows the file itself: the long line is one row.
+  ASSERT_GE(story.listShown().size(), 4u);
+  EXPECT_THAT(story.listShown()[2], ::testing::MatchesRegex("x+"));
+  EXPECT_EQ(story.listShown()[3], "line 4");
+}
+
+TEST(LoadAscii, AnEmptyFileAndMoreLinesThanSlots) {
+  Story story;
+  platform::seams().freeMemory = 2'000'000;  // capacity 2000
+  story.file("empty.txt", "").file("many.txt", lines(2100));
+  story.closeAbout()
+      .menu(34)
+      .chooseFile("empty.txt")
+      .closeList("empty.txt", 1)
+      .menu(34)
+      .chooseFile("many.txt")
+      .closeList("many.txt", 2002);
+  story.run();
+}
+
+TEST(LoadAscii, AFolderIsRefusedAndCancelSaysSo) {
+  Story story;
+  fs::create_directory(story.path("sub"));
+  story.closeAbout().press('L').cancelFile().press('L').chooseFile(story.path("sub"));
+  story.run();
+  EXPECT_THAT(story.messages(), ElementsAre("Nothing marked or Load ASCII aborted! (red, 35)",
+                                            "sub is a directory! (red, 35)"));
+}

@@ -1,0 +1,110 @@
+// The item view on real widgets: each image button shows the pixels of its
+// up picture, and of its pressed picture while it is held down.
+#include "entries/item_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <string>
+
+#include "core/index_store.h"
+#include "core/resets.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/internal.h"
+#include "platform/messages.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+#include "shell/app_state.h"
+#include "shell/startup.h"
+
+namespace {
+
+class ItemViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::resetSeams();
+    platform::seams().instantClock = true;
+    platform::seams().silent = true;
+    platform::seams().manualTimers = true;
+    platform::detail::resetMessages();
+    resetAllState();
+    app.mainWindow = createMainWindow("Main", 0, 0, 1024, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::detail::widgetOf(app.mainWindow)));
+    app.windowWidth = 1024;
+    app.commandName = "View Item";
+    loadBitmaps();
+    initStore(16 * 1024 * 1024);
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_TRUE(appendEntry(IndexKind::Web, makeEntry("Site " + std::to_string(i), "a", "w")));
+    }
+  }
+  void TearDown() override {
+    for (auto& table : app.itemBitmaps) {
+      for (HBITMAP& bitmap : table) DeleteObject(bitmap);
+    }
+    DeleteObject(app.toolbarBitmap);
+    resetAllState();
+    platform::detail::resetWindows();
+    platform::detail::resetMessages();
+    platform::detail::resetDrawing();
+    platform::resetSeams();
+  }
+};
+
+QImage picture(const char* name) {
+  HBITMAP bitmap = LoadBitmap(name);
+  const QImage image = bitmap->image.convertToFormat(QImage::Format_RGB32);
+  DeleteObject(bitmap);
+  return image;
+}
+
+TEST_F(ItemViewTest, ImageButtonsShowTheirUpAndPressedPictures) {
+  const struct {
+    int id;
+    const char* up;
+    const char* pressed;
+  } buttons[] = {
+      {1007, "BITMAP_10", "BITMAP_9"},
+      {1008, "BITMAP_8", "BITMAP_7"},
+      {1009, "BITMAP_6", "BITMAP_5"},
+      {1010, "BITMAP_4", "BITMAP_3"},
+  };
+  bool looked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    HWND dialog = platform::detail::activeDialog();
+    if (!dialog) return;
+    poll.stop();
+    looked = true;
+    QWidget* widget = platform::detail::widgetOf(dialog);
+    auto grabControl = [&](int id) {
+      const QRect at = platform::detail::widgetOf(GetDlgItem(dialog, id))->geometry();
+      return widget->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(at);
+    };
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(b.id);
+      const QImage up = picture(b.up);
+      const QImage pressed = picture(b.pressed);
+      ASSERT_EQ(up.size(), QSize(64, 40));
+      ASSERT_NE(up, pressed);
+      EXPECT_EQ(grabControl(b.id), up);
+      SendMessage(GetDlgItem(dialog, b.id), WM_LBUTTONDOWN, 0, 0);
+      EXPECT_EQ(grabControl(b.id), pressed);
+      SendMessage(GetDlgItem(dialog, b.id), WM_LBUTTONUP, 0, 0);
+      EXPECT_EQ(grabControl(b.id), up);
+    }
+    QTest::mouseClick(platform::detail::widgetOf(GetDlgItem(dialog, 1010)), Qt::LeftButton);
+  });
+  poll.start(5);
+  {
+    BorrowedEntries borrowed(IndexKind::Web);
+    showItemDialog("2");
+  }
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(platform::detail::activeDialog(), nullptr);
+}
+
+}  // namespace

@@ -6,12 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageLogContext>
-#include <QTimer>
-#include <QWidget>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +15,7 @@
 
 #include "bare_read.h"
 #include "core/index_store.h"
+#include "in_process.h"
 #include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -74,83 +69,26 @@ const StartFolder& emptyFolder() {
   return made;
 }
 
-// The offscreen platform notes each raise() and size hint it cannot honour;
-// printing them on every run would be timed with the program.
-void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support"))) {
-    return;
-  }
-  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
-}
-
-// The offscreen application, made once for the whole run.
-void ensureApplication() {
-  qInstallMessageHandler(quietOffscreenNotes);
-  static int argc = 1;
-  static char name[] = "bench_startup";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::startApplication(argc, argv);
-}
-
 // Ends the run the first time the program waits for input.
 class StopAtFirstWait : public platform::User {
  public:
   void waiting(std::string_view) override { throw platform::ProgramExit{FIRST_WAIT}; }
 };
 
-// Clicks the About box's OK as soon as the box is up. It runs from the box's
-// own event loop and stops once it has answered, so the reads pay nothing.
-class AboutAnswerer {
- public:
-  AboutAnswerer() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-    timer_.start();
-  }
-  bool answered() const { return answered_; }
-
- private:
-  void poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal->objectName() != QStringLiteral("ShellAbout")) {
-      return;
-    }
-    auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("IDOK"));
-    if (!ok) return;
-    timer_.stop();
-    answered_ = true;
-    ok->click();
-  }
-  QTimer timer_;
-  bool answered_ = false;
-};
-
-void setSeams() {
-  platform::resetSeams();
-  auto& s = platform::seams();
-  s.instantClock = true;  // the message line's timed texts cost no real time
-  s.silent = true;
-  s.desktopWidth = 1024;
-  s.desktopHeight = 768;
-  s.freeMemory = 16 * 1024 * 1024;
-  s.mouse = true;
-}
-
 // Arg 1: the two full indexes. Arg 0: an empty start folder, so the About
 // box and the window alone.
 void startUp(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   const int expected = full ? RECORDS : 0;
-  ensureApplication();
+  bench::ensureApplication();
   const fs::path previous = fs::current_path();
   fs::current_path((full ? fullFolder() : emptyFolder()).dir());
-  setSeams();
+  bench::setSeams();
   StopAtFirstWait user;
   platform::setUser(&user);
 
   for (auto _ : state) {
-    AboutAnswerer about;
+    bench::AboutAnswerer about;
     const int code = platform::runProgram(linkdexMain);
     if (code != FIRST_WAIT || !about.answered()) {
       state.SkipWithError("the program did not reach its main loop with the About box answered");

@@ -2,8 +2,11 @@
 // the message line with its timed texts, date and time, and the two cues.
 #include "screen/status.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/index_store.h"
 #include "core/resets.h"
@@ -31,10 +34,36 @@ struct ClockShown {
 void forgetClock() { clockShown = ClockShown{}; }
 const bool clockResetRegistered = registerReset(forgetClock);
 
+// About one frame of a display. A progress text drawn and cleared within the
+// same frame as the one before it would never be seen: it is traced, not drawn.
+constexpr auto PROGRESS_FRAME = std::chrono::milliseconds(16);
+
+struct MessageLine {
+  bool empty = false;  // nothing drawn into it since it was last cleared
+  std::optional<std::chrono::steady_clock::time_point> progressDrawn;
+} messageLine;
+
+const bool lineResetRegistered = registerReset([] { messageLine = MessageLine{}; });
+
+bool offWindow(RECT r) {
+  return !app.mainWindow || r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0;
+}
+
+RECT messageRect() {
+  const int w = app.clientWidth, h = app.clientHeight;
+  return RECT{7, h - 15, w - 200, h};
+}
+
+void traceMessage(std::string_view text, std::string colorName, const std::string& ticks,
+                  bool seen) {
+  platform::trace("message",
+                  {std::string(text), std::move(colorName), ticks, seen ? "seen" : "unseen"});
+}
+
 // Draws a text into a panel rectangle; false when the rectangle is off the
 // window and nothing was drawn.
 bool drawPanelText(std::string_view text, COLORREF color, RECT r, UINT flags) {
-  if (!app.mainWindow || r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0) return false;
+  if (offWindow(r)) return false;
   HDC dc = GetDC(app.mainWindow);
   selectFont(dc, app.textFont);
   SetTextColor(dc, color);
@@ -44,10 +73,9 @@ bool drawPanelText(std::string_view text, COLORREF color, RECT r, UINT flags) {
 }
 
 void drawMessage(std::string_view text, COLORREF color, const std::string& ticks) {
-  const int w = app.clientWidth, h = app.clientHeight;
-  const bool seen = drawPanelText(text, color, RECT{7, h - 15, w - 200, h}, PANEL_TEXT);
-  platform::trace("message",
-                  {std::string(text), platform::colorName(color), ticks, seen ? "seen" : "unseen"});
+  const bool seen = drawPanelText(text, color, messageRect(), PANEL_TEXT);
+  if (seen) messageLine.empty = false;
+  traceMessage(text, platform::colorName(color), ticks, seen);
 }
 
 std::string timeText() {
@@ -66,6 +94,14 @@ void showMessage(std::string_view text, COLORREF color, long ticks) {
 }
 
 void showProgress(std::string_view text) {
+  const auto now = std::chrono::steady_clock::now();
+  if (messageLine.empty && messageLine.progressDrawn &&
+      now - *messageLine.progressDrawn < PROGRESS_FRAME) {
+    static const std::string progressColor = platform::colorName(CLR_DARK_RED);
+    traceMessage(text, progressColor, "0", !offWindow(messageRect()));
+    return;
+  }
+  messageLine.progressDrawn = now;
   drawMessage(text, CLR_DARK_RED, "0");
   presentAtDisplayRate(app.mainWindow);
   clearMessageLine();
@@ -76,6 +112,7 @@ void drawMessageText(std::string_view text, COLORREF color) { drawMessage(text, 
 void clearMessageLine() {
   const int w = app.clientWidth, h = app.clientHeight;
   drawPanelFrame(0, h - STRIP_HEIGHT, w - 200, h);
+  messageLine.empty = app.mainWindow != nullptr;
 }
 
 void refreshPanels() {
@@ -87,6 +124,7 @@ void refreshPanels() {
   drawPanelFrame(0, h - STRIP_HEIGHT, w - 200, h);
   drawPanelFrame(w - 200, h - STRIP_HEIGHT, w - 80, h);
   drawPanelFrame(w - 80, h - STRIP_HEIGHT, w, h);
+  messageLine.empty = true;
   forgetClock();
 }
 

@@ -8,7 +8,8 @@
 
 void showMessage(std::string_view text, COLORREF color, long ticks);
 // A progress text in dark red, shown and cleared at once like showMessage
-// for 0 ticks; the screen shows such texts at display rate.
+// for 0 ticks; the screen shows such texts at display rate, and one that
+// follows another within a frame is traced but not drawn.
 void showProgress(std::string_view text);
 void drawMessageText(std::string_view text, COLORREF color);
 void clearMessageLine();

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "entries/entry_dialog.h"
 #include "entries/find.h"
+#include "entries/modify.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "screen/status.h"
@@ -93,15 +95,18 @@ void cmdInput() {
                                : "No E-MAIL data in memory! Start new file?";
     if (BWCCMessageBox(app.mainWindow, question, caption, BOX_YES_NO) != IDYES) return;
   }
-  // The entry dialog is not available yet.
+  inputEntry();
 }
 
 void cmdModify() {
   app.commandName = "Modify";
   if (currentIndexEmpty()) return;
   const int field = choiceFor(220, 2, "MODIFY|&Name|&Address");
-  if (field == 0) playCue2();
-  // Modify itself is not available yet.
+  if (field == 0) {
+    playCue2();
+    return;
+  }
+  modifyEntries(static_cast<SearchField>(field));
 }
 
 void cmdFind() {

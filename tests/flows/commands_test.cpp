@@ -199,10 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Commands, FieldChoices,
 TEST(FieldChoices, MenuItemsNameTheFieldWithoutAList) {
   Story story;
   story.file("web.idx", records(5));
-  story.closeAbout().menu(242).cancelInput().menu(210).dismiss();
+  // Each goes straight to its own first question.
+  story.closeAbout().menu(221).cancelInput().menu(242).cancelInput().menu(210).dismiss();
   story.run();
   // Only Sort's own question of the order comes up; no field list.
   EXPECT_THAT(story.choices(), ElementsAre("SORT Order|&Ascending|&Descending -> 0"));
+  EXPECT_THAT(story.events("input"),
+              ::testing::Contains(::testing::HasSubstr("Enter Address(*=ALL): ")));
   EXPECT_THAT(story.events("input"),
               ::testing::Contains(::testing::HasSubstr("Enter What?(*=ALL): ")));
 }

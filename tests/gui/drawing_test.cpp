@@ -297,4 +297,27 @@ TEST_F(CanvasTest, RefreshPanelsDrawsTheThreePanelsAlongTheBottom) {
   }
 }
 
+// Progress texts come faster than a display shows them; whichever are drawn,
+// the line is left empty, also of a text that was there before them.
+TEST_F(CanvasTest, ProgressTextsLeaveTheMessageLineEmpty) {
+  app.mainWindow = window;
+  refreshPanels();
+  const int w = app.clientWidth, h = app.clientHeight;
+  auto textPixels = [&] {
+    int count = 0;
+    for (int y = h - 14; y < h - 3; ++y) {
+      for (int x = 8; x < w - 204; ++x) count += GetPixel(dc, x, y) != CLR_LIGHT_GREY;
+    }
+    return count;
+  };
+  showProgress("CheckIng ... File #1");
+  drawMessageText("A message before the walk", CLR_BLUE);
+  ASSERT_GT(textPixels(), 0);
+  for (int i = 2; i <= 200; ++i) showProgress("CheckIng ... File #" + std::to_string(i));
+  EXPECT_EQ(textPixels(), 0);
+  drawMessageText("Another one", CLR_RED);
+  showProgress("CheckIng ... File #201");
+  EXPECT_EQ(textPixels(), 0);
+}
+
 }  // namespace

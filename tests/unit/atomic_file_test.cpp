@@ -20,53 +20,24 @@
 
 #include "core/file_error.h"
 #include "core/file_io.h"
+#include "file_helpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace unit;
 
-void put(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> namesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-std::optional<FileError> failureOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return e;
-  }
-  return std::nullopt;
-}
-
-class AtomicFile : public ::testing::Test {
+class AtomicFile : public InTemporaryFolder {
  protected:
   void SetUp() override {
     resetFileFaults();
-    std::string pattern = (fs::temp_directory_path() / "atomic_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    InTemporaryFolder::SetUp();
   }
   void TearDown() override {
     resetFileFaults();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    InTemporaryFolder::TearDown();
   }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
 };
 
 const std::string OLD = std::string(2420, 'o') + "\r\n";

@@ -14,44 +14,20 @@
 #include <string>
 
 #include "core/file_error.h"
+#include "file_helpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace unit;
 
-void put(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::optional<FileError> failureOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return e;
-  }
-  return std::nullopt;
-}
-
-class TempFile : public ::testing::Test {
+class TempFile : public InTemporaryFolder {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "temp_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    InTemporaryFolder::SetUp();
     tmp_ = (dir_ / "Linkdex.tmp").string();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path dir_;
   std::string tmp_;
 };
 

@@ -1,8 +1,9 @@
-// Modify's walk over a full index (5001 entries), the real command run inside
-// the real program on the offscreen platform: once with a key that matches
-// nothing (no entry dialog), once with "*" and every entry answered No by a
-// scripted user. Against it, the match rule alone over the same entries, and
-// a bare scan of the same 5001 x 240 bytes.
+// Modify's walk and Find over a full index (5001 entries), the real commands
+// run inside the real program on the offscreen platform: with a key that
+// matches nothing (no entry dialog, no list viewer), and Modify once with "*"
+// and every entry answered No by a scripted user. Against them, the match
+// rule alone over the same entries, and a bare scan of the same 5001 x 240
+// bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "core/index_store.h"
 #include "core/match.h"
 #include "entries/entry_dialog.h"
+#include "entries/find.h"
 #include "entries/modify.h"
 #include "entries/prompts.h"
 #include "in_process.h"
@@ -153,6 +155,20 @@ void modifyWalk(benchmark::State& state, const char* key, std::int32_t expectedM
 }
 
 void modifyNoMatch(benchmark::State& state) { modifyWalk(state, NO_MATCH, 0); }
+
+// Find's whole command with a key that matches nothing: the prompt, the walk
+// with its progress text per entry, the "No matches found!" message.
+void findNoMatch(benchmark::State& state) {
+  inProgram(state, [&] {
+    for (auto _ : state) {
+      PromptAnswerer answer{QString::fromLatin1(NO_MATCH)};
+      app.commandName = "Find";
+      findEntries(SearchField::Name);
+      platform::clearTrace();
+    }
+  });
+  state.counters["entries"] = RECORDS;
+}
 void modifyAllAnsweredNo(benchmark::State& state) { modifyWalk(state, "*", RECORDS); }
 
 // The search prompt alone, the fixed part of both walks.
@@ -201,6 +217,7 @@ void bareByteScan(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(modifyNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(findNoMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(modifyAllAnsweredNo)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchPromptOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(matchRuleOnly)->Unit(benchmark::kMicrosecond);

@@ -76,6 +76,8 @@ void trace(std::string kind, std::vector<std::string> fields) {
 
 void keepTraceEvents(bool keep) { keepEvents = keep; }
 
+bool tracing() { return keepEvents || traceFile() != nullptr; }
+
 const std::vector<TraceEvent>& traceEvents() { return events; }
 void clearTrace() { events.clear(); }
 

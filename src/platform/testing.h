@@ -44,6 +44,9 @@ struct TraceEvent {
 // while a test asked for it, so a long run does not grow a list.
 void trace(std::string kind, std::vector<std::string> fields);
 void keepTraceEvents(bool keep);
+// True when trace events go anywhere, so a caller on a hot path can skip
+// making their fields.
+bool tracing();
 const std::vector<TraceEvent>& traceEvents();
 void clearTrace();
 std::string colorName(std::uint32_t color);  // "#rrggbb"

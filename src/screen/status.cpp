@@ -54,10 +54,12 @@ RECT messageRect() {
   return RECT{7, h - 15, w - 200, h};
 }
 
-void traceMessage(std::string_view text, std::string colorName, const std::string& ticks,
-                  bool seen) {
+// A walk traces a text per entry: its fields are made only when the trace
+// goes somewhere.
+void traceMessage(std::string_view text, COLORREF color, const std::string& ticks, bool seen) {
+  if (!platform::tracing()) return;
   platform::trace("message",
-                  {std::string(text), std::move(colorName), ticks, seen ? "seen" : "unseen"});
+                  {std::string(text), platform::colorName(color), ticks, seen ? "seen" : "unseen"});
 }
 
 // Draws a text into a panel rectangle; false when the rectangle is off the
@@ -75,7 +77,7 @@ bool drawPanelText(std::string_view text, COLORREF color, RECT r, UINT flags) {
 void drawMessage(std::string_view text, COLORREF color, const std::string& ticks) {
   const bool seen = drawPanelText(text, color, messageRect(), PANEL_TEXT);
   if (seen) messageLine.empty = false;
-  traceMessage(text, platform::colorName(color), ticks, seen);
+  traceMessage(text, color, ticks, seen);
 }
 
 std::string timeText() {
@@ -97,8 +99,7 @@ void showProgress(std::string_view text) {
   const auto now = std::chrono::steady_clock::now();
   if (messageLine.empty && messageLine.progressDrawn &&
       now - *messageLine.progressDrawn < PROGRESS_FRAME) {
-    static const std::string progressColor = platform::colorName(CLR_DARK_RED);
-    traceMessage(text, progressColor, "0", !offWindow(messageRect()));
+    traceMessage(text, CLR_DARK_RED, "0", !offWindow(messageRect()));
     return;
   }
   messageLine.progressDrawn = now;

@@ -30,6 +30,8 @@
 
 namespace {
 
+using gui_test::drainQueue;
+
 constexpr COLORREF GREY = RGB(192, 192, 192);
 constexpr UINT CHILD = WS_CHILD | WS_VISIBLE;
 constexpr UINT FIELD = CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
@@ -49,21 +51,6 @@ const ControlDef TABLE[] = {
 };
 
 QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-// Everything queued, paints and timers included: a timer of no window,
-// posted last, is taken after all of them.
-std::vector<MSG> drainQueue() {
-  constexpr WPARAM DRAIN_MARK = 0x7FFF;
-  QApplication::processEvents();
-  PostMessage(nullptr, WM_TIMER, DRAIN_MARK, 0);
-  std::vector<MSG> taken;
-  for (;;) {
-    MSG msg;
-    GetMessage(msg);
-    if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == DRAIN_MARK) return taken;
-    taken.push_back(msg);
-  }
-}
 
 // Everything but paints, which exposure may add at any time.
 std::vector<MSG> inputQueued() {

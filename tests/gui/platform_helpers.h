@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/types.h"
@@ -78,6 +79,21 @@ inline std::vector<MSG> takeQueued() {
     MSG msg;
     GetMessage(msg);
     if (msg.message == END_OF_QUEUE) return taken;
+    taken.push_back(msg);
+  }
+}
+
+// Everything queued, paints and timers included: a timer of no window, the
+// lowest-priority message there is, posted last, is taken after all of them.
+inline std::vector<MSG> drainQueue() {
+  constexpr WPARAM DRAIN_MARK = 0x7FFF;
+  QApplication::processEvents();
+  PostMessage(nullptr, WM_TIMER, DRAIN_MARK, 0);
+  std::vector<MSG> taken;
+  for (;;) {
+    MSG msg;
+    GetMessage(msg);
+    if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == DRAIN_MARK) return taken;
     taken.push_back(msg);
   }
 }

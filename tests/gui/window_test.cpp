@@ -25,24 +25,11 @@
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/testing.h"
+#include "platform_helpers.h"
 
 namespace {
 
-// The lowest-priority message there is: a timer of no window, posted last,
-// is taken after every message queued before it, paints and timers included.
-constexpr WPARAM DRAIN_MARK = 0x7FFF;
-
-std::vector<MSG> drainQueue() {
-  QApplication::processEvents();
-  PostMessage(nullptr, WM_TIMER, DRAIN_MARK, 0);
-  std::vector<MSG> taken;
-  for (;;) {
-    MSG msg;
-    GetMessage(msg);
-    if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == DRAIN_MARK) return taken;
-    taken.push_back(msg);
-  }
-}
+using gui_test::drainQueue;
 
 int countOf(const std::vector<MSG>& messages, UINT message) {
   int n = 0;

@@ -23,7 +23,9 @@ constexpr std::int32_t FILE_KIND_DIRECTORY = 5;
 // The file selector, a modal file dialog titled title that opens in folder
 // (the current folder when empty) with name in its name field, listing the
 // entries that match pattern ("*": all). The user may change folder and
-// volume, and type a bare name or a whole path. On return folder is the
+// volume, and type a bare name or a whole path; a name ending in "/" (or
+// "." or "..") opens that folder, any other name, a folder's too, is the
+// choice. Return accepts; Esc and the close box cancel. On return folder is the
 // chosen entry's folder, ending in "/", and name its bare name; an empty
 // name means cancelled (folder is then unchanged). The low byte of the
 // result is the entry's kind (FILE_KIND_...); a file that does not exist yet

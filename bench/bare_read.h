@@ -24,3 +24,17 @@ inline std::int64_t readBareBytes(const std::string& path) {
   ::close(fd);
   return bytes;
 }
+
+// The floor as a benchmark body: path read bare on every iteration.
+inline void benchBareRead(benchmark::State& state, const std::string& path) {
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const std::int64_t got = readBareBytes(path);
+    if (got < 0) {
+      state.SkipWithError("cannot open");
+      return;
+    }
+    bytes += got;
+  }
+  state.SetBytesProcessed(bytes);
+}

@@ -83,17 +83,7 @@ void readIdxFreshSlots(benchmark::State& state) {
 }
 
 void readBytes(benchmark::State& state) {
-  const std::string path = files().path(state.range(0) != 0);
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    const std::int64_t got = readBareBytes(path);
-    if (got < 0) {
-      state.SkipWithError("cannot open");
-      return;
-    }
-    bytes += got;
-  }
-  state.SetBytesProcessed(bytes);
+  benchBareRead(state, files().path(state.range(0) != 0));
   state.SetLabel(state.range(0) != 0 ? "CR LF" : "LF");
 }
 

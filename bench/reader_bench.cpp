@@ -126,19 +126,7 @@ void meterOverAFullIndex(benchmark::State& state) {
   platform::resetSeams();
 }
 
-void readBareFile(benchmark::State& state) {
-  const std::string path = indexFile().path();
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    const std::int64_t got = readBareBytes(path);
-    if (got < 0) {
-      state.SkipWithError("cannot open");
-      return;
-    }
-    bytes += got;
-  }
-  state.SetBytesProcessed(bytes);
-}
+void readBareFile(benchmark::State& state) { benchBareRead(state, indexFile().path()); }
 
 }  // namespace
 

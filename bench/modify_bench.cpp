@@ -31,8 +31,8 @@
 #include "platform/messages.h"
 #include "platform/names.h"
 #include "platform/testing.h"
-#include "shell/app_state.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 #include "dlgpack/dlgpack.h"
 #include "platform/app.h"
 #include "platform/testing.h"
-#include "shell/app_state.h"
+#include "screen/colors.h"
+#include "state/app_state.h"
 #include "store/idx_reader.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/testing.h"
-#include "shell/app_state.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
 
 namespace {
 

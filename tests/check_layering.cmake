@@ -1,14 +1,15 @@
 # The layer arrows, checked per folder of src/ (case-insensitively):
-# a folder includes only its own headers, the folders below it, core, and
-# of the shell only shell/app_state.h. Qt headers are for platform and
+# a folder includes only its own headers, the folders below it and core;
+# nothing below the shell includes anything of shell/. Qt headers are for platform and
 # dlgpack alone; with COMPILE_COMMANDS set, no other program source may be
 # compiled with a QT_ definition or a Qt include folder either.
 set(below_core "")
 set(below_platform core)
 set(below_resources platform core)
 set(below_dlgpack platform core)
-set(below_screen resources platform core)
-set(below_command screen dlgpack resources platform core store entries print utilities)
+set(below_state platform core)
+set(below_screen state resources platform core)
+set(below_command screen dlgpack state resources platform core store entries print utilities)
 set(below_store ${below_command})
 set(below_entries ${below_command})
 set(below_print ${below_command})
@@ -37,9 +38,6 @@ foreach(f IN LISTS sources)
       set(to "${CMAKE_MATCH_1}")
       set(header "${CMAKE_MATCH_2}")
       if(to STREQUAL folder)
-        continue()
-      endif()
-      if(to STREQUAL "shell" AND header STREQUAL "app_state.h" AND NOT folder MATCHES "^(core|platform|cli)$")
         continue()
       endif()
       list(FIND below_${folder} "${to}" at)

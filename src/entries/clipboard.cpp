@@ -12,8 +12,9 @@
 #include "entries/entry_dialog.h"
 #include "entries/prompts.h"
 #include "platform/system.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 void takeTextFromClipboard() {
   pendingAddress.clear();

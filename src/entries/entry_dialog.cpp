@@ -14,8 +14,9 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 std::string pendingAddress;
 

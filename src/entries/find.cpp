@@ -11,8 +11,9 @@
 #include "dlgpack/dlgpack.h"
 #include "entries/prompts.h"
 #include "platform/gdi.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "store/text_views.h"
 
 namespace {

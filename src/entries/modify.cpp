@@ -13,8 +13,8 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/number_rule.h"
 #include "dlgpack/dlgpack.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

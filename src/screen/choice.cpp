@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/menu.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 int popupChoice(std::string_view choices, int x, int y) {
   std::vector<std::string_view> pieces;

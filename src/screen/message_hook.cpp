@@ -4,7 +4,8 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
-#include "shell/app_state.h"
+#include "screen/colors.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window.h"
-#include "shell/app_state.h"
+#include "screen/colors.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "platform/types.h"
 
+// The 10 ms timer that keeps the date and time panels current.
+constexpr UINT CLOCK_TIMER_ID = 1;
+
 void showMessage(std::string_view text, COLORREF color, long ticks);
 // A progress text in dark red, shown and cleared at once like showMessage
 // for 0 ticks; the screen shows such texts at display rate, and one that

@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/index_store.h"
 #include "entries/clipboard.h"
-#include "entries/item_view.h"
-#include "platform/menu.h"
 #include "platform/messages.h"
-#include "platform/system.h"
 #include "platform/window.h"
-#include "print/printer.h"
-#include "screen/choice.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "screen/toolbar.h"
 #include "shell/commands.h"
 #include "shell/quit.h"
+#include "state/app_state.h"
 #include "store/file_commands.h"
 #include "store/guarded.h"
 #include "store/text_views.h"
@@ -136,53 +131,4 @@ void dispatchCommand(int code) {
       return;
     }
   }
-}
-
-bool currentIndexEmpty() {
-  if (countOf(store.currentKind) != 0) return false;
-  reportNoData();
-  return true;
-}
-
-int choiceFor(int firstId, int count, std::string_view choices) {
-  const int code = app.commandCode;
-  if (code >= firstId && code < firstId + count) return code - firstId + 1;
-  return popupChoiceCentred(choices);
-}
-
-void cmdView() {
-  app.commandName = "View";
-  if (currentIndexEmpty()) return;
-  const int choice = choiceFor(200, 2, "VIEW|Inde&X|&Item");
-  if (choice == 0) {
-    playCue2();
-  } else if (choice == 1) {
-    runGuarded(viewIndexListing);
-  } else if (choice == 2) {
-    viewItem();
-  }
-}
-
-void cmdPrint() {
-  app.commandName = "Print";
-  if (currentIndexEmpty()) return;
-  if (!printerReady()) {
-    playCue2();
-    showMessage("Printer NOT ready!", CLR_RED, 35);
-    return;
-  }
-  const int choice = choiceFor(230, 2, "PRINT|Inde&X|&Item");
-  if (choice == 0) playCue2();
-  // Index printing (1) and item printing (2) are not available yet.
-}
-
-void cmdUtilities() {
-  const bool named = app.commandCode >= 20 && app.commandCode <= 25;
-  if (!named) playCue1();
-  const int choice = choiceFor(20, 6,
-                               "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
-                               "|&Make Folder|&Directory [Change]");
-  if (choice == 0) playCue2();
-  // The six utilities are not available yet.
-  refreshPanels();
 }

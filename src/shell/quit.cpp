@@ -10,8 +10,9 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "resources/menu_1.h"
 #include "screen/message_hook.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
 #include "shell/main_loop.h"
 #include "shell/quit.h"
+#include "state/app_state.h"
 #include "store/guarded.h"
 #include "store/idx_reader.h"
 

@@ -11,8 +11,9 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "store/guarded.h"
 #include "store/idx_reader.h"
 

@@ -7,8 +7,9 @@
 #include "core/file_error.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 void runGuarded(const std::function<void()>& op) {
   try {

@@ -7,8 +7,9 @@
 #include "core/index_store.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/gdi.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "store/idx_reader.h"
 #include "store/text_views.h"
 

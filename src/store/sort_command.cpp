@@ -8,8 +8,9 @@
 #include "core/sort.h"
 #include "platform/gdi.h"
 #include "screen/choice.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 void sortCommand(int key) {
   playCue1();

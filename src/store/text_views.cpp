@@ -10,8 +10,9 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
+#include "screen/colors.h"
 #include "screen/status.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "store/idx_reader.h"
 
 std::string temporaryListName() { return app.startDirectory + "Linkdex.tmp"; }

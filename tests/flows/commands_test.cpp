@@ -8,7 +8,7 @@
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/types.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

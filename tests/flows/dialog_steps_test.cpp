@@ -12,7 +12,7 @@
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/types.h"
-#include "shell/app_state.h"
+#include "screen/colors.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

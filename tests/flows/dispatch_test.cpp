@@ -8,7 +8,8 @@
 #include "harness.h"
 #include "platform/messages.h"
 #include "platform/types.h"
-#include "shell/app_state.h"
+#include "screen/toolbar.h"
+#include "state/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

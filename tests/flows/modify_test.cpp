@@ -14,7 +14,6 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/types.h"
-#include "shell/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

@@ -9,7 +9,7 @@
 #include "core/index_store.h"
 #include "harness.h"
 #include "platform/types.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

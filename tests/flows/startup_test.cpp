@@ -10,7 +10,7 @@
 #include "platform/menu.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 using namespace flow;
 using ::testing::ElementsAre;

@@ -17,8 +17,8 @@
 #include "platform/messages.h"
 #include "platform/testing.h"
 #include "platform/window.h"
-#include "shell/app_state.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
 
 namespace {
 

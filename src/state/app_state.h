@@ -1,5 +1,5 @@
-// The shell's program state and the constants every part of the program
-// shares: colours, message-box styles, ids.
+// The program's shared state: one AppState for the whole run, read and
+// written by the shell, the commands and the screen.
 #pragma once
 
 #include <array>
@@ -7,22 +7,6 @@
 #include <string>
 
 #include "platform/types.h"
-
-constexpr int TOOLBAR_ID = 999;
-constexpr UINT CLOCK_TIMER_ID = 1;
-
-constexpr COLORREF CLR_BLACK = RGB(0, 0, 0);
-constexpr COLORREF CLR_WHITE = RGB(255, 255, 255);
-constexpr COLORREF CLR_LIGHT_GREY = RGB(192, 192, 192);
-constexpr COLORREF CLR_GREY = RGB(130, 130, 130);
-constexpr COLORREF CLR_BLUE = RGB(0, 0, 255);
-constexpr COLORREF CLR_DARK_RED = RGB(128, 0, 0);
-constexpr COLORREF CLR_RED = RGB(255, 0, 0);
-constexpr COLORREF CLR_YELLOW = RGB(255, 255, 0);
-
-constexpr UINT BOX_YES_NO = MB_YESNO | MB_ICONQUESTION;
-constexpr UINT BOX_INFO = MB_OK | MB_ICONINFORMATION;
-constexpr UINT BOX_YES_NO_CANCEL = MB_YESNOCANCEL | MB_ICONQUESTION;
 
 struct AppState {
   std::string title;

@@ -30,6 +30,11 @@ TEST(FromClipboard, TheSchemeDecidesMessageAndCue) {
        "  http://a b\r\nline two  "},
       {"\xe2\x82\xac://euro", "Retreived \xe2\x82\xac from ClipBoard! (red, 35)", "1",
        "\x80://euro"},
+      // The text ends at its first NUL.
+      {std::string("news://a\0\xe4\xb8\xad://b", 15), "Retreived NEWS from ClipBoard! (red, 35)",
+       "1", "news://a"},
+      {std::string("mail\0://x", 9), "Incorrect format!!! (red, 35)", "2", "mail"},
+      {std::string("\0http://x", 9), "ClipBoard does NOT hold anything! (red, 35)", "2", ""},
   };
   for (const auto& c : cases) {
     Story story;

@@ -106,20 +106,28 @@ TEST(Write, AnUnchangedIndexIsAskedAboutFirstAndNoWritesNothing) {
 }
 
 TEST(Write, YesBacksUpTheOldFileReplacingAnOldBackup) {
-  Story story;
-  story.file("web.idx", records(4)).file("web.bak", "old backup");
-  story.closeAbout()
-      .press('w')
-      .answer(IDYES)
-      .chooseFile("web.idx")
-      .answer(IDYES, "WEB.IDX already exists! Back it up?")
-      .check([&] {
-        EXPECT_EQ(fileBytes(story.path("web.bak")), records(4));
-        EXPECT_EQ(fileBytes(story.path("web.idx")), records(4));
-      });
-  story.run();
-  EXPECT_THAT(strays(story.folder(), {"web.idx", "web.bak"}), ::testing::IsEmpty());
-  EXPECT_EQ(story.cues(), "11121");
+  // In the start folder, and in another one: the backup is made beside the
+  // file it keeps, never in the folder the program started in.
+  for (const std::string sub : {"", "sub/"}) {
+    SCOPED_TRACE("folder '" + sub + "'");
+    Story story;
+    fs::create_directory(story.path("sub"));
+    story.file("web.idx", records(4));
+    if (!sub.empty()) story.file(sub + "web.idx", records(2));
+    story.file(sub + "web.bak", "old backup");
+    const std::string old = fileBytes(story.path(sub + "web.idx"));
+    story.closeAbout().press('w').answer(IDYES);
+    if (!sub.empty()) story.chooseFile(sub);
+    story.chooseFile("web.idx").answer(IDYES, "WEB.IDX already exists! Back it up?").check([&] {
+      EXPECT_EQ(fileBytes(story.path(sub + "web.bak")), old);
+      EXPECT_EQ(fileBytes(story.path(sub + "web.idx")), records(4));
+      EXPECT_EQ(store.webFileName, story.path(sub + "web.idx"));
+    });
+    story.run();
+    EXPECT_THAT(strays(story.folder(), {"web.idx", "web.bak", "sub"}), ::testing::IsEmpty());
+    EXPECT_THAT(strays(story.path("sub"), {"web.idx", "web.bak"}), ::testing::IsEmpty());
+    EXPECT_EQ(story.cues(), "11121");
+  }
 }
 
 TEST(Write, NoOverwritesAndCancelEndsKeepingTheNewName) {
@@ -311,13 +319,43 @@ TEST(Read, AnyNameWithValidRecordsAndTheWebFileGoesToTheWebIndex) {
   story.run();
 }
 
-TEST(Read, ARejectedFileEmptiesTheIndexAndClearsItsName) {
-  Story story;
-  story.file("web.idx", records(3)).file("bad.idx", "short line\n");
-  story.closeAbout().press('r').chooseFile("bad.idx").check([] {
-    EXPECT_EQ(store.webCount, 0);
-    EXPECT_EQ(store.webFileName, "");
-  });
-  story.run();
-  EXPECT_EQ(story.messages().back(), "BAD.IDXis either corrupted or not an IDX-file! (red, 35)");
+TEST(Read, WhatIsReadReplacesTheIndexEvenWhenItHoldsNothing) {
+  // The index holds 3 entries before each read; none of them may survive.
+  const struct {
+    const char* what;
+    std::string chosen;        // relative to the start folder
+    std::string fileName;      // the index's file name afterwards, "" or the file
+    std::string message;       // the reader's last message, or
+    std::string boxTextStart;  // the error box's text
+  } cases[] = {
+      {"a rejected file", "bad.idx", "", "BAD.IDXis either corrupted or not an IDX-file! (red, 35)",
+       ""},
+      {"an empty file", "empty.idx", "empty.idx", "EMPTY.IDX is empty! (red, 35)", ""},
+      // Opens, but refuses every read: write-only in the kernel's own files.
+      {"a file that cannot be read", "unreadable.idx", "unreadable.idx", "", "Error #"},
+      {"a directory", "sub", "sub", "", "Error #-2/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story story;
+    story.file("web.idx", records(3)).file("bad.idx", "short line\n").file("empty.idx", "");
+    fs::create_directory(story.path("sub"));
+    fs::create_symlink("/proc/self/clear_refs", story.path("unreadable.idx"));
+    story.closeAbout().press('r').chooseFile(story.path(c.chosen));
+    if (!c.boxTextStart.empty()) story.answer(IDOK);
+    story.check([&] {
+      EXPECT_EQ(store.webCount, 0);
+      EXPECT_EQ(store.webFileName, c.fileName.empty() ? "" : story.path(c.fileName));
+      for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(store.webEntries[i], "") << i;
+    });
+    story.run();
+    if (c.boxTextStart.empty()) {
+      EXPECT_EQ(story.messages().back(), c.message);
+      EXPECT_THAT(story.boxes(), ::testing::IsEmpty());
+    } else {
+      ASSERT_EQ(story.boxes().size(), 1u);
+      EXPECT_THAT(story.boxes()[0],
+                  ::testing::StartsWith("LinkDex v3.3 - Read | " + c.boxTextStart));
+    }
+  }
 }

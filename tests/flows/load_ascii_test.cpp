@@ -2,12 +2,14 @@
 // kinds of entry it refuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "harness.h"
 #include "platform/testing.h"
+#include "platform/types.h"
 
 using namespace flow;
 using ::testing::ElementsAre;
@@ -65,4 +67,38 @@ TEST(LoadAscii, AFolderIsRefusedAndCancelSaysSo) {
   story.run();
   EXPECT_THAT(story.messages(), ElementsAre("Nothing marked or Load ASCII aborted! (red, 35)",
                                             "sub is a directory! (red, 35)"));
+}
+
+TEST(LoadAscii, ReadOnlyHiddenAndSystemFilesAreLetThrough) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string kind;  // as the file selector reports it
+  } cases[] = {
+      {"read only", "fixed.txt", "1"},
+      {"hidden", ".hidden.txt", "2"},
+      // A pipe is no ordinary file: it goes to the reader, which cannot open it.
+      {"system", "pipe", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story story;
+    story.file("fixed.txt", lines(3)).file(".hidden.txt", lines(3));
+    fs::permissions(story.path("fixed.txt"), fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(::mkfifo(story.path("pipe").c_str(), 0600), 0);
+    story.closeAbout().press('l').chooseFile(story.path(c.name));
+    if (c.kind == "3") {
+      story.answer(IDOK);
+    } else {
+      story.closeList(c.name, 4);
+    }
+    story.run();
+    EXPECT_THAT(story.events("fileselect"),
+                ::testing::Contains(::testing::EndsWith("\t" + c.name + "\t" + c.kind)));
+    EXPECT_THAT(story.messages(), ::testing::Not(::testing::Contains(HasSubstr(" is a "))));
+    if (c.kind == "3") {
+      EXPECT_THAT(story.boxes(),
+                  ElementsAre(::testing::StartsWith("LinkDex v3.3 - Load ASCII | Error #-2/")));
+    }
+  }
 }

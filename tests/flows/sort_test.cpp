@@ -49,12 +49,14 @@ TEST(Sort, DropsDeletedEntriesAndSortsTheRestByName) {
 }
 
 TEST(Sort, ByAddressDescendingFromTheChoiceLists) {
+  // A Name that fills all its characters: the key starts right after it.
+  const std::string fullName = std::string(59, 'T') + "z";
   Story story;
   story.file("email.idx", record("One", "b@example.org", "") + "\n" +
                               record("Two", "c@example.org", "") + "\n" +
-                              record("Three", "a@example.org", "") + "\n");
-  story.closeAbout().press('e').press('s').pick(2).pick(2).check([] {
-    EXPECT_EQ(names(IndexKind::Email), "Two,One,Three");
+                              record(fullName, "a@example.org", "") + "\n");
+  story.closeAbout().press('e').press('s').pick(2).pick(2).check([&] {
+    EXPECT_EQ(names(IndexKind::Email), "Two,One," + fullName);
     EXPECT_TRUE(store.emailModified);
   });
   story.run();

@@ -1,14 +1,16 @@
-// WAVE resources and synchronous playing through QSoundEffect. The wait is
-// the sound's length from its header, since Qt's "finished" is unreliable.
+// WAVE resources and synchronous playing through libcanberra. Nothing of it
+// is loaded or opened before the first cue that finds a sound server; the
+// wait is the sound's length from its header.
 #include "platform/sound.h"
 
-#include <QAudioDevice>
-#include <QCoreApplication>
+#include <canberra.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <string>
@@ -20,11 +22,10 @@ namespace {
 
 struct WaveResource {
   QByteArray bytes;  // stays alive: the program holds a pointer into it
-  QSoundEffect* effect = nullptr;
+  int file = -1;     // a memory file with the same bytes, for the player to open by name
 };
 
-// Never destroyed: pointers handed out must outlive every caller, and the
-// effects belong to the application object.
+// Never destroyed: pointers handed out must outlive every caller.
 std::map<std::string, WaveResource, std::less<>>& resources() {
   static auto* cache = new std::map<std::string, WaveResource, std::less<>>;
   return *cache;
@@ -33,6 +34,57 @@ std::map<std::string, WaveResource, std::less<>>& resources() {
 std::uint32_t readLe32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool isSocket(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Whether the desktop has a sound server to play through, looked up where
+// its clients look (a named server, the session's socket, the system's),
+// so that a desktop without one costs a stat and no library.
+bool soundServerPresent() {
+  if (const char* named = std::getenv("PULSE_SERVER"); named != nullptr && *named != '\0') {
+    return true;
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string session = runtime != nullptr && *runtime != '\0'
+                                  ? std::string(runtime)
+                                  : "/run/user/" + std::to_string(::getuid());
+  return isSocket(session + "/pulse/native") || isSocket("/run/pulse/native");
+}
+
+// The player, opened at the first cue that needs it and kept; tried again
+// at the next cue when it could not be opened.
+ca_context* player() {
+  static ca_context* context = nullptr;
+  if (context != nullptr) return context;
+  ca_context* made = nullptr;
+  if (ca_context_create(&made) != CA_SUCCESS) return nullptr;
+  ca_context_change_props(made, CA_PROP_APPLICATION_NAME, "LinkDex", nullptr);
+  if (ca_context_open(made) != CA_SUCCESS) {
+    ca_context_destroy(made);
+    return nullptr;
+  }
+  context = made;
+  return context;
+}
+
+// The player opens sounds by file name: the resource's bytes go once into
+// a memory file that the process names through /proc.
+std::string fileNameOf(WaveResource& wave, const std::string& name) {
+  if (wave.file < 0) {
+    const int file = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+    if (file < 0) return {};
+    const auto size = static_cast<std::size_t>(wave.bytes.size());
+    if (::write(file, wave.bytes.constData(), size) != static_cast<ssize_t>(size)) {
+      ::close(file);
+      return {};
+    }
+    wave.file = file;
+  }
+  return "/proc/self/fd/" + std::to_string(wave.file);
 }
 
 }  // namespace
@@ -78,7 +130,7 @@ const void* lockWaveResource(std::string_view name) {
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     QByteArray bytes = file.readAll();
     if (bytes.isEmpty()) return nullptr;
-    found = cache.emplace(std::string(name), WaveResource{std::move(bytes), nullptr}).first;
+    found = cache.emplace(std::string(name), WaveResource{std::move(bytes), -1}).first;
   }
   return found->second.bytes.constData();
 }
@@ -101,15 +153,18 @@ bool sndPlaySound(const void* data, unsigned /*flags*/) {
   WaveResource& wave = found->second;
   platform::trace("sound", {name});
   if (platform::seams().silent) return true;
-  if (QMediaDevices::audioOutputs().isEmpty()) return false;
+  if (!soundServerPresent()) return false;
 
   const int ms = platform::detail::waveLengthMs(wave.bytes.constData(), wave.bytes.size());
   if (ms < 0) return false;
-  if (wave.effect == nullptr) {
-    wave.effect = new QSoundEffect(QMediaDevices::defaultAudioOutput(), qApp);
-    wave.effect->setSource(QUrl("qrc:/resources/" + platform::detail::qs(name) + ".wav"));
+  ca_context* context = player();
+  const std::string file = fileNameOf(wave, name);
+  if (context == nullptr || file.empty()) return false;
+  // No cache: the sound server keeps no copy of a file it cannot reopen.
+  if (ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, file.c_str(), CA_PROP_MEDIA_ROLE, "event",
+                      CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr) != CA_SUCCESS) {
+    return false;
   }
-  wave.effect->play();
   platform::detail::waitMs(ms);
   return true;
 }

@@ -2,10 +2,19 @@
 #include "platform/sound.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/internal.h"
@@ -114,6 +123,87 @@ TEST_F(WaveResourceTest, PlayingIsTracedByName) {
   EXPECT_EQ(platform::traceEvents()[0].fields, std::vector<std::string>({"unknown"}));
   EXPECT_EQ(platform::traceEvents()[1].kind, "sound");
   EXPECT_EQ(platform::traceEvents()[1].fields, std::vector<std::string>({"WAVE_2"}));
+}
+
+// Plays for real (not silent): the sound server is looked up in a folder of
+// the test's own, and the player's sound card is ALSA's null device, which
+// takes the sound and plays it nowhere.
+class WavePlayingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    platform::resetSeams();
+    platform::clearTrace();
+    for (const char* name : NAMES) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    unsetenv("PULSE_SERVER");
+    setenv("XDG_RUNTIME_DIR", folder_.path().toUtf8().constData(), 1);
+    const std::string conf = folder_.filePath("asound.conf").toStdString();
+    std::ofstream(conf) << "pcm.!default { type null }\n";
+    setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    setenv("CANBERRA_DRIVER", "alsa", 1);
+  }
+  void TearDown() override {
+    if (server_ >= 0) ::close(server_);
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i]) {
+        setenv(NAMES[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(NAMES[i]);
+      }
+    }
+    platform::resetSeams();
+  }
+  // A socket where the session's sound server listens.
+  bool listenAsSoundServer() {
+    const std::string path = folder_.filePath("pulse/native").toStdString();
+    if (!QDir(folder_.path()).mkpath("pulse")) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    path.copy(address.sun_path, path.size());
+    server_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return server_ >= 0 &&
+           ::bind(server_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+           ::listen(server_, 1) == 0;
+  }
+
+ private:
+  static constexpr const char* NAMES[] = {"PULSE_SERVER", "XDG_RUNTIME_DIR", "ALSA_CONFIG_PATH",
+                                          "CANBERRA_DRIVER"};
+  QTemporaryDir folder_;
+  std::vector<std::optional<std::string>> saved_;
+  int server_ = -1;
+};
+
+TEST_F(WavePlayingTest, WithoutASoundServerNothingPlaysAndTheCallReturnsAtOnce) {
+  if (::access("/run/pulse/native", F_OK) == 0) GTEST_SKIP() << "a system sound server runs here";
+  const void* data = lockWaveResource("WAVE_2");
+  ASSERT_NE(data, nullptr);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(sndPlaySound(data, SND_SYNC | SND_NODEFAULT | SND_MEMORY));
+  EXPECT_LT(timer.elapsed(), 482) << "waited for a sound that did not play";
+  ASSERT_EQ(platform::traceEvents().size(), 1u);
+  EXPECT_EQ(platform::traceEvents()[0].fields, std::vector<std::string>({"WAVE_2"}));
+}
+
+TEST_F(WavePlayingTest, WithASoundServerTheCallReturnsWhenTheSoundHasEnded) {
+  ASSERT_TRUE(listenAsSoundServer());
+  for (const char* name : {"WAVE_1", "WAVE_2"}) {
+    SCOPED_TRACE(name);
+    const void* data = lockWaveResource(name);
+    ASSERT_NE(data, nullptr);
+    QFile file(QString(":/resources/") + name + ".wav");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int ms = platform::detail::waveLengthMs(static_cast<const char*>(data), file.size());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(sndPlaySound(data, SND_SYNC | SND_NODEFAULT | SND_MEMORY));
+    EXPECT_GE(timer.elapsed(), ms - 5) << "returned before the sound's end";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/temp_file.h"
 #include "dlgpack/dlgpack.h"
 #include "entries/prompts.h"
+#include "entries/search_walk.h"
 #include "platform/gdi.h"
 #include "screen/colors.h"
 #include "screen/status.h"
@@ -29,15 +30,12 @@ void findEntries(SearchField field) {
     return;
   }
   const BorrowedEntries borrowed(store.currentKind);
-  SetCursor(CursorShape::Hourglass);
   const std::string key = foldText(text);
-  refreshPanels();
   std::vector<std::string> lines;
-  for (std::int32_t i = 1; i <= store.workCount; ++i) {
-    showProgress("CheckIng ... File #" + std::to_string(i));
-    const IndexEntry& entry = store.workEntries[i - 1];
-    if (entryMatches(entry, field, key)) lines.push_back(numberedLine(i, entry));
-  }
+  walkMatches(field, key, [&lines](std::int32_t i) {
+    lines.push_back(numberedLine(i, store.workEntries[static_cast<std::size_t>(i - 1)]));
+    return true;
+  });
   SetCursor(CursorShape::Arrow);
   const auto matches = static_cast<std::int32_t>(lines.size());
   if (matches == 0) {

@@ -10,6 +10,7 @@
 #include "core/resets.h"
 #include "entries/entry_dialog.h"
 #include "entries/prompts.h"
+#include "entries/search_walk.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -64,18 +65,14 @@ void modifyEntries(SearchField field) {
   {
     // Returned when the walk ends, also when it is stopped.
     const BorrowedEntries borrowed(kind);
-    SetCursor(CursorShape::Hourglass);
     const std::string key = foldText(text);
-    refreshPanels();
-    for (std::int32_t i = 1; i <= store.workCount; ++i) {
-      showProgress("CheckIng ... File #" + std::to_string(i));
-      if (!entryMatches(workEntry(i), field, key)) continue;
+    walkMatches(field, key, [field](std::int32_t i) {
       SetCursor(CursorShape::Arrow);
       presentEntry(i, field);
       const bool abort = awaitModifyAnswer(i);
       SetCursor(CursorShape::Hourglass);
-      if (abort) break;
-    }
+      return !abort;
+    });
     closeEntryDialog();
     SetCursor(CursorShape::Arrow);
     if (walk.matches == 0) {

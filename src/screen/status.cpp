@@ -39,9 +39,13 @@ const bool clockResetRegistered = registerReset(forgetClock);
 // same frame as the one before it would never be seen: it is traced, not drawn.
 constexpr auto PROGRESS_FRAME = std::chrono::milliseconds(16);
 
+// Calls of a walk between two looks at the clock.
+constexpr int CALLS_PER_CLOCK_CHECK = 32;
+
 struct MessageLine {
   bool empty = false;  // nothing drawn into it since it was last cleared
   std::optional<std::chrono::steady_clock::time_point> progressDrawn;
+  int callsBeforeClock = 0;  // progress calls left before the clock is read again
 } messageLine;
 
 const bool lineResetRegistered = registerReset([] { messageLine = MessageLine{}; });
@@ -107,6 +111,20 @@ void showProgress(std::string_view text) {
   drawMessage(text, CLR_DARK_RED, "0");
   presentAtDisplayRate(app.mainWindow);
   clearMessageLine();
+}
+
+void showProgress(std::string_view prefix, std::int32_t number) {
+  if (!platform::tracing() && messageLine.empty && messageLine.progressDrawn) {
+    // Neither drawn nor traced while the frame lasts. Reading the clock costs
+    // more than the rest of such a call, so only every few calls ask it: the
+    // next text is drawn a few entries (microseconds) after the frame ends.
+    if (--messageLine.callsBeforeClock > 0) return;
+    messageLine.callsBeforeClock = CALLS_PER_CLOCK_CHECK;
+    if (std::chrono::steady_clock::now() - *messageLine.progressDrawn < PROGRESS_FRAME) return;
+  }
+  std::string text(prefix);
+  text += std::to_string(number);
+  showProgress(text);
 }
 
 void drawMessageText(std::string_view text, COLORREF color) { drawMessage(text, color, "-"); }

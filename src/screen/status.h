@@ -2,6 +2,7 @@
 // the date and time panels, the two sound cues and the shared reports.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/types.h"
@@ -14,6 +15,9 @@ void showMessage(std::string_view text, COLORREF color, long ticks);
 // for 0 ticks; the screen shows such texts at display rate, and one that
 // follows another within a frame is traced but not drawn.
 void showProgress(std::string_view text);
+// The same for a text followed by a number, made only when it is drawn or
+// traced: a walk shows one per entry.
+void showProgress(std::string_view prefix, std::int32_t number);
 void drawMessageText(std::string_view text, COLORREF color);
 void clearMessageLine();
 void refreshPanels();

@@ -1,7 +1,8 @@
 // METER: the progress bar of long reads, in a small frameless window of its
-// own. Called once per record while only 101 percents exist, so a call that
-// changes nothing returns at its first comparison, and the window is redrawn
-// at most at display rate.
+// own, hidden at 100 % and shown again by the next meter. Called once per
+// record while only 101 percents exist, so a call that changes nothing
+// returns at its first comparison, and the window is redrawn at most at
+// display rate.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -50,6 +51,9 @@ class MeterWindow : public QWidget {
   }
 
  protected:
+  // Hidden, it shows nothing: the next show paints afresh.
+  void hideEvent(QHideEvent*) override { painted_ = false; }
+
   void paintEvent(QPaintEvent*) override {
     painted_ = true;
     paintedPercent_ = percent;
@@ -152,7 +156,7 @@ void redraw(MeterState& state) {
     platform::trace("meter", {std::to_string(shown), state.text});
   }
 
-  const bool starting = shown == 0 || !state.window;
+  const bool starting = shown == 0 || !state.window || state.window->isHidden();
   if (!starting && shown != 100 && state.sinceRedraw.isValid() &&
       state.sinceRedraw.elapsed() < MIN_REDRAW_INTERVAL_MS) {
     state.heldBack = true;
@@ -163,11 +167,23 @@ void redraw(MeterState& state) {
 
   if (shown == 100) {
     // The window closes in this same call, so a last paint could not be seen.
-    delete state.window.data();
+    // The window is hidden and kept for the next read: making a window
+    // costs more than a whole read's meter otherwise.
+    const QPointer<MeterWindow> kept = state.window;
+    if (kept) kept->hide();
     state = MeterState{};
+    state.window = kept;
     return;
   }
-  if (!state.window) state.window = new MeterWindow;
+  if (!state.window) {
+    state.window = new MeterWindow;
+    // The kept window goes with the application.
+    static const bool once = [] {
+      qAddPostRoutine([] { delete meter().window.data(); });
+      return true;
+    }();
+    (void)once;
+  }
   state.window->frameColor = qColor(frameColor);
   state.window->backColor = qColor(backColor);
   state.window->barColor = qColor(barColor);

@@ -49,12 +49,19 @@ void readIndexFile() {
   const std::string meterText = "Reading/Verifying ... " + shown;
   showMeter(0, meterText);
   bool rejected = false;
+  // The meter is told each new percent; a record that leaves it where it is
+  // would change nothing it shows.
+  std::int32_t shownPercent = 0;
   for (std::int32_t i = 0; i < n; ++i) {
     if (store.workEntries[i].size() != ENTRY_LENGTH) {
       rejected = true;
       break;
     }
-    showMeter(static_cast<std::int16_t>(i * 100 / n), meterText);
+    const std::int32_t percent = i * 100 / n;
+    if (percent != shownPercent) {
+      shownPercent = percent;
+      showMeter(static_cast<std::int16_t>(percent), meterText);
+    }
   }
   showMeter(100, meterText);
   SetCursor(CursorShape::Arrow);

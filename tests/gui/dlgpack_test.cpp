@@ -36,9 +36,10 @@ void meterAt(int percent, const char* text = TEXT) {
 // Longer than one redraw interval, so the next change is drawn at once.
 void waitPastRedrawInterval() { QTest::qSleep(25); }
 
+// The meter on screen; once at 100 % it is hidden and kept for the next one.
 QWidget* meterWindow() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == QLatin1String("METER")) return w;
+    if (w->objectName() == QLatin1String("METER") && w->isVisible()) return w;
   }
   return nullptr;
 }
@@ -94,6 +95,24 @@ TEST_F(MeterTest, OwnWindowAtTheGivenPlaceFromZeroUntilHundred) {
   EXPECT_EQ(meterWindow(), nullptr);
   EXPECT_EQ(meterTrace(), (std::vector<std::string>{"meter\t0\t" + std::string(TEXT),
                                                     "meter\t100\t" + std::string(TEXT)}));
+}
+
+TEST_F(MeterTest, TheNextMeterShowsAgainAtItsOwnPlaceFromZero) {
+  meterAt(0);
+  waitPastRedrawInterval();
+  meterAt(50);
+  meterAt(100);
+  ASSERT_EQ(meterWindow(), nullptr);
+  METER(LEFT + 20, TOP + 30, WIDTH - 100, HEIGHT, DARK_RED, LIGHT_GREY, BLUE, 0, "Second");
+  QWidget* w = meterWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->geometry(), QRect(LEFT + 20, TOP + 30, WIDTH - 100, HEIGHT));
+  // Drawn afresh at 0 %: nothing of the earlier half-filled bar is left.
+  const QImage image = shot(w);
+  EXPECT_EQ(image.pixel(3, 2), rgbOf(LIGHT_GREY));
+  EXPECT_EQ(image.pixel(WIDTH / 4, 2), rgbOf(LIGHT_GREY));
+  METER(LEFT + 20, TOP + 30, WIDTH - 100, HEIGHT, DARK_RED, LIGHT_GREY, BLUE, 100, "Second");
+  EXPECT_EQ(meterWindow(), nullptr);
 }
 
 TEST_F(MeterTest, HalfwayBarShowsBothPartsAndTextOnEach) {

@@ -2,7 +2,6 @@
 // heap, so Find and Modify walk a full index at the speed of the bytes.
 #include "core/match.h"
 
-#include <algorithm>
 #include <array>
 
 SearchSlot searchSlot(SearchField field) {
@@ -36,8 +35,12 @@ bool entryMatches(const IndexEntry& entry, SearchField field, std::string_view f
   const std::string_view all(entry);
   const std::string_view text =
       start < all.size() ? all.substr(start, static_cast<std::size_t>(slot.width)) : "";
-  std::array<char, WHAT_WIDTH> folded{};
-  std::transform(text.begin(), text.end(), folded.begin(),
-                 [](char c) { return static_cast<char>(foldByte(static_cast<unsigned char>(c))); });
-  return std::string_view(folded.data(), text.size()).find(foldedKey) != std::string_view::npos;
+  if (foldedKey.size() > text.size()) return false;
+  // The buffer is written before it is read, so it is not cleared first;
+  // a plain loop lets the compiler fold many bytes at a time.
+  std::array<unsigned char, WHAT_WIDTH> folded;
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = foldByte(in[i]);
+  return std::string_view(reinterpret_cast<const char*>(folded.data()), text.size())
+             .find(foldedKey) != std::string_view::npos;
 }

@@ -72,6 +72,8 @@ TEST(Match, EntryMatchesItsSlotFolded) {
       {"last character of Address", full, SearchField::Address, "az", true},
       {"Address does not run into What?", full, SearchField::Address, "zw", false},
       {"Name does not run into Address", full, SearchField::Name, "na", false},
+      {"a key as long as the slot", full, SearchField::Name, std::string(60, 'n'), true},
+      {"a key longer than the slot", full, SearchField::Name, std::string(61, 'n'), false},
       {"last character of What?", full, SearchField::What, "wq", true},
       {"deleted entries are found too", makeEntry("\xFBgone", "x", ""), SearchField::Name, "gone",
        true},

@@ -52,11 +52,38 @@ QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); 
 
 QImage* imageOf(HDC dc) { return dc ? platform::detail::canvasOf(dc->window) : nullptr; }
 
-void plot(QImage* image, int x, int y, QRgb color) {
-  if (x >= 0 && y >= 0 && x < image->width() && y < image->height()) {
-    image->setPixel(x, y, color);
+// Writes single pixels into an image, clipped to it. The canvas is 32 bits
+// a pixel: its rows are written directly, since QImage::setPixel checks and
+// detaches the image again for every pixel of a line.
+class Plotter {
+ public:
+  explicit Plotter(QImage* image)
+      : image_(image), width_(image->width()), height_(image->height()) {
+    const QImage::Format format = image->format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied) {
+      bits_ = image->bits();
+      bytesPerLine_ = image->bytesPerLine();
+    }
   }
-}
+  // color is opaque (qRgb): the same word in each of the formats above.
+  void operator()(int x, int y, QRgb color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (bits_) {
+      reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_)[x] = color;
+    } else {
+      image_->setPixel(x, y, color);
+    }
+  }
+
+ private:
+  QImage* image_;
+  int width_, height_;
+  uchar* bits_ = nullptr;
+  qsizetype bytesPerLine_ = 0;
+};
+
+void plot(QImage* image, int x, int y, QRgb color) { Plotter{image}(x, y, color); }
 
 QFont fontOf(HDC dc) { return dc->font ? dc->font->font : QApplication::font(); }
 
@@ -93,12 +120,13 @@ void LineTo(HDC dc, int x, int y) {
   if (!image) return;
   // Bresenham from the current position; the end point itself stays unpainted.
   const QRgb color = rgbOf(dc->pen.color);
+  Plotter plot(image);
   int x0 = from.x, y0 = from.y;
   const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
   const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
   int err = dx + dy;
   while (x0 != x || y0 != y) {
-    plot(image, x0, y0, color);
+    plot(x0, y0, color);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -120,14 +148,16 @@ void Rectangle(HDC dc, int left, int top, int right, int bottom) {
   const QRect area(QPoint(left, top), QPoint(right - 1, bottom - 1));
   QPainter p(image);
   p.fillRect(area, QColor(rgbOf(dc->brush.color)));
+  p.end();
   const QRgb pen = rgbOf(dc->pen.color);
+  Plotter plot(image);
   for (int x = left; x < right; ++x) {
-    plot(image, x, top, pen);
-    plot(image, x, bottom - 1, pen);
+    plot(x, top, pen);
+    plot(x, bottom - 1, pen);
   }
   for (int y = top; y < bottom; ++y) {
-    plot(image, left, y, pen);
-    plot(image, right - 1, y, pen);
+    plot(left, y, pen);
+    plot(right - 1, y, pen);
   }
   platform::detail::canvasChanged(dc->window, area);
 }

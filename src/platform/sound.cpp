@@ -1,6 +1,6 @@
-// WAVE resources and synchronous playing through libcanberra. Nothing of it
-// is loaded or opened before the first cue that finds a sound server; the
-// wait is the sound's length from its header.
+// WAVE resources and synchronous playing through libcanberra. Its player is
+// opened at the first cue that finds a sound server, and kept; the wait is
+// the sound's length from its header.
 #include "platform/sound.h"
 
 #include <canberra.h>

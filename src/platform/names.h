@@ -35,6 +35,21 @@ inline constexpr const char* INPUT_HINT = "inputHint";
 inline constexpr const char* INPUT_PROMPT = "inputPrompt";
 inline constexpr const char* INPUT_FIELD = "inputText";
 
+// The six disk utilities, and the parts of their dialogs: the line naming
+// the folder, the file or volume list, the name and target folder fields and
+// the move switch of COPY.
+inline constexpr const char* FREE = "FREE";
+inline constexpr const char* COPY = "COPY";
+inline constexpr const char* KILL = "KILL";
+inline constexpr const char* RENAME = "RENAME";
+inline constexpr const char* MAKE = "MAKE";
+inline constexpr const char* DIR = "DIR";
+inline constexpr const char* UTILITY_FOLDER = "utilityFolder";
+inline constexpr const char* UTILITY_LIST = "utilityList";
+inline constexpr const char* UTILITY_NAME = "utilityName";
+inline constexpr const char* UTILITY_TARGET = "utilityTarget";
+inline constexpr const char* UTILITY_MOVE = "utilityMove";
+
 // Buttons of our dialogs carry the names of the answers they give.
 inline constexpr const char* OK_BUTTON = "IDOK";
 inline constexpr const char* CANCEL_BUTTON = "IDCANCEL";

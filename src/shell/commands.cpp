@@ -20,6 +20,7 @@
 #include "store/guarded.h"
 #include "store/sort_command.h"
 #include "store/text_views.h"
+#include "utilities/utilities.h"
 
 namespace {
 
@@ -193,7 +194,12 @@ void cmdUtilities() {
   const int choice = choiceFor(20, 6,
                                "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
                                "|&Make Folder|&Directory [Change]");
-  if (choice == 0) playCue2();
-  // The six utilities are not available yet.
+  static constexpr void (*UTILITIES[])() = {freeSpace,  copyFiles,  killFiles,
+                                            renameFile, makeFolder, changeDirectory};
+  if (choice >= 1 && choice <= 6) {
+    UTILITIES[choice - 1]();
+  } else {
+    playCue2();
+  }
   refreshPanels();
 }

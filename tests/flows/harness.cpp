@@ -530,7 +530,9 @@ Story& Story::inDialog(const std::string& objectName, std::function<void(QWidget
   return add(
       {"the dialog " + objectName, true, nullptr, [objectName, act = std::move(act)](QWidget* w) {
          if (w->objectName().toStdString() != objectName) return false;
-         act(w);
+         // Acts once the poll has returned, so that a box the dialog brings
+         // up in turn is polled as well.
+         QTimer::singleShot(0, w, [w, act] { act(w); });
          return true;
        }});
 }

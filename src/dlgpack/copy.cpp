@@ -83,7 +83,9 @@ void COPY(std::string_view folder, std::int32_t windowWidth, std::int32_t client
   targetRow->addWidget(targetLabel);
   targetRow->addWidget(target, 1);
   targetRow->addWidget(browse);
-  dialog.body()->addWidget(new QLabel(QStringLiteral("&Files (pick one or several):")));
+  auto* filesLabel = new QLabel(QStringLiteral("&Files (pick one or several):"));
+  filesLabel->setBuddy(files);
+  dialog.body()->addWidget(filesLabel);
   dialog.body()->addWidget(files);
   dialog.body()->addLayout(targetRow);
   dialog.body()->addWidget(move);

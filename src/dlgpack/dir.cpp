@@ -27,6 +27,9 @@ void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop, 
   dialog.setWindowTitle(QStringLiteral("Directory [Change]"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Only a browser: its own menu could otherwise delete a whole folder
+  // tree, or rename one, with nothing going to the trash.
+  dialog.setOption(QFileDialog::ReadOnly);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setDirectory(start);

@@ -92,7 +92,19 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
     row->setTextAlignment(2, Qt::AlignRight);
     row->setTextAlignment(3, Qt::AlignRight);
   }
+  table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  // Wide enough for the longest mount point, so none is cut short.
+  int wanted = 0;
+  for (int column = 0; column < table->columnCount(); ++column) {
+    int widest = table->header()->sectionSizeHint(column);
+    for (int row = 0; row < table->topLevelItemCount(); ++row) {
+      widest = std::max(
+          widest, table->fontMetrics().horizontalAdvance(table->topLevelItem(row)->text(column)));
+    }
+    wanted += widest + 24;
+  }
+  table->setMinimumWidth(std::min(wanted + 2 * table->frameWidth(), 860));
   table->setMinimumHeight(160);
   const int preselected = rowHolding(list, drive);
   if (preselected >= 0) table->setCurrentItem(table->topLevelItem(preselected));

@@ -51,7 +51,9 @@ void KILL(std::string_view folder, std::int32_t windowWidth, std::int32_t client
   const QString here = dlgpack::givenFolder(folder);
   dlgpack::UtilityDialog dialog(platform::names::KILL, TITLE, here);
   auto* files = dlgpack::plainFileList(here, true);
-  dialog.body()->addWidget(new QLabel(QStringLiteral("&Files to kill (pick one or several):")));
+  auto* filesLabel = new QLabel(QStringLiteral("&Files to kill (pick one or several):"));
+  filesLabel->setBuddy(files);
+  dialog.body()->addWidget(filesLabel);
   dialog.body()->addWidget(files);
 
   dialog.onAccept([&] {

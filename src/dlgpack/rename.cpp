@@ -29,7 +29,9 @@ void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clie
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(name, 1);
-  dialog.body()->addWidget(new QLabel(QStringLiteral("&File to rename:")));
+  auto* filesLabel = new QLabel(QStringLiteral("&File to rename:"));
+  filesLabel->setBuddy(files);
+  dialog.body()->addWidget(filesLabel);
   dialog.body()->addWidget(files);
   dialog.body()->addLayout(row);
   QObject::connect(files, &QListWidget::currentTextChanged, name, &QLineEdit::setText);

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -319,7 +320,7 @@ TEST_F(UtilitiesTest, MakeCreatesAFolderAndRefusesATakenOrBadName) {
   EXPECT_EQ(boxes, std::vector<std::string>{"new already exists!"});
 }
 
-TEST_F(UtilitiesTest, DirHandsBackThePickedFoldersRealPathOrLeavesItOnCancel) {
+TEST_F(UtilitiesTest, DirHandsBackThePickedFoldersRealPathOrLeavesItOnCancelAndChangesNothing) {
   const std::string sub = folder.makeFolder("sub");
   std::filesystem::create_directory_symlink(sub, here + "link");
   auto typeInto = [](const std::string& text) {
@@ -330,7 +331,21 @@ TEST_F(UtilitiesTest, DirHandsBackThePickedFoldersRealPathOrLeavesItOnCancel) {
       QTest::keyClick(field, Qt::Key_Return);
     });
   };
+  // A browser only: no deleting, renaming or new folders from its menu.
+  auto readOnly = [](QWidget* w) {
+    auto* model = w->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->isReadOnly());
+    auto* newFolder = w->findChild<QAbstractButton*>("newFolderButton");
+    EXPECT_TRUE(newFolder == nullptr || !newFolder->isEnabled());
+  };
   std::string buffer = here;
+  run({in(names::DIR,
+          [&](QWidget* w) {
+            readOnly(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+          })},
+      [&] { DIR(buffer, 1024, 60, -1); });
   run({typeInto(here + "link")}, [&] { DIR(buffer, 1024, 60, -1); });
   EXPECT_EQ(buffer, sub + "/");
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 #include "core/file_io.h"
@@ -36,7 +37,8 @@ Gone removeOne(int folder, const QString& folderPath, const QString& name, QStri
     why = qs(folderOpText(FOLDER_OP_NOT_PLAIN_FILE));
     return Gone::Failed;
   }
-  if (stillThere(folder, folderPath.chopped(1)) && QFile::moveToTrash(folderPath + name)) {
+  const QString bareFolder = folderPath.size() > 1 ? folderPath.chopped(1) : folderPath;
+  if (stillThere(folder, bareFolder) && QFile::moveToTrash(folderPath + name)) {
     return Gone::Trashed;
   }
   const int result = removeFileIn(folder, bare);
@@ -77,10 +79,14 @@ void KILL(std::string_view folder, std::int32_t windowWidth, std::int32_t client
                           MB_OK | MB_ICONHAND);
       return true;
     }
+    // The trash is given a path: the folder's own, as a working folder
+    // named through a link would fail the check that it is still the one held.
+    const QString real = QFileInfo(here).canonicalFilePath();
+    const QString trashFrom = real.isEmpty() ? here : (real.endsWith(u'/') ? real : real + u'/');
     QStringList trashed, deleted, failed;
     for (const QString& name : names) {
       QString why;
-      switch (removeOne(held.get(), here, name, why)) {
+      switch (removeOne(held.get(), trashFrom, name, why)) {
         case Gone::Trashed:
           trashed << name;
           break;

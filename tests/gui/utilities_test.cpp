@@ -241,6 +241,21 @@ TEST_F(UtilitiesTest, KillNamesWhatGoesAndMovesItToTheTrash) {
        box("IDNO", boxes)},
       [&] { KILL(here, 1024, 60); });
   EXPECT_EQ(contents(here + "b.txt"), "not picked");
+
+  // A working folder named through a link still sends its files to the
+  // trash, not to a deletion.
+  boxes.clear();
+  std::filesystem::create_directory_symlink(folder.path(), dataHome.path() + "/via");
+  run({in(names::KILL,
+          [&](QWidget* w) {
+            pickFiles(w, {"b.txt"});
+            clickNamed(w, names::OK_BUTTON);
+          }),
+       box("IDYES", boxes), box("IDOK", boxes)},
+      [&] { KILL(dataHome.path() + "/via/", 1024, 60); });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Moved to the trash:\nb.txt");
+  EXPECT_EQ(contents(dataHome.path() + "/Trash/files/b.txt"), "not picked");
 }
 
 TEST_F(UtilitiesTest, KillInAReadOnlyFolderReportsTheErrorAndKeepsTheFile) {

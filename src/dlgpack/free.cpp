@@ -92,9 +92,17 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
     row->setTextAlignment(2, Qt::AlignRight);
     row->setTextAlignment(3, Qt::AlignRight);
   }
+  table->setMinimumHeight(160);
+  const int preselected = rowHolding(list, drive);
+  if (preselected >= 0) table->setCurrentItem(table->topLevelItem(preselected));
+  QObject::connect(table, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  dialog.body()->addWidget(table);
+  // Every column as wide as its widest text, in the dialog's own font, so
+  // no mount point is cut short; the volume column takes what is left.
+  table->ensurePolished();
+  table->header()->setStretchLastSection(false);
   table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  // Wide enough for the longest mount point, so none is cut short.
   int wanted = 0;
   for (int column = 0; column < table->columnCount(); ++column) {
     int widest = table->header()->sectionSizeHint(column);
@@ -105,11 +113,6 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
     wanted += widest + 24;
   }
   table->setMinimumWidth(std::min(wanted + 2 * table->frameWidth(), 860));
-  table->setMinimumHeight(160);
-  const int preselected = rowHolding(list, drive);
-  if (preselected >= 0) table->setCurrentItem(table->topLevelItem(preselected));
-  QObject::connect(table, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-  dialog.body()->addWidget(table);
   dialog.onAccept([&] {
     if (table->currentItem() != nullptr) return true;
     dlgpack::utilityBox(title, QStringLiteral("Pick a volume first!"), MB_OK | MB_ICONEXCLAMATION);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
 #include "dlgpack/list_view.h"
-#include "dlgpack/look.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/testing.h"

@@ -10,12 +10,12 @@
 #include <QString>
 #include <QWidget>
 
-#include "platform/look.h"
+#include "platform/old_face.h"
 
 namespace dlgpack {
 
-using platform::look::FACE_GREY;
-using platform::look::paintOldFace;
+using platform::face::FACE_GREY;
+using platform::face::paintOldFace;
 
 // An OK (check glyph, named IDOK) or Cancel (cross glyph, named IDCANCEL)
 // button in the old size.

@@ -13,9 +13,9 @@
 
 namespace dlgpack {
 
-using platform::face::Glyph;
-using platform::face::GLYPH_SIZE;
-using platform::face::glyphIcon;
+using platform::look::Glyph;
+using platform::look::GLYPH_SIZE;
+using platform::look::glyphIcon;
 
 QPushButton* oldButton(bool ok, const QString& text) {
   const QString label = !text.isEmpty() ? text

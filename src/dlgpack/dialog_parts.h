@@ -14,8 +14,8 @@
 
 namespace dlgpack {
 
-using platform::face::FACE_GREY;
-using platform::face::paintOldFace;
+using platform::look::FACE_GREY;
+using platform::look::paintOldFace;
 
 // An OK (check glyph, named IDOK) or Cancel (cross glyph, named IDCANCEL)
 // button in the old size.

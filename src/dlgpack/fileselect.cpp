@@ -158,8 +158,8 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
     for (QAbstractButton* button : buttons->buttons()) {
       const bool accepts = buttons->buttonRole(button) == QDialogButtonBox::AcceptRole;
-      button->setIcon(platform::face::glyphIcon(accepts ? platform::face::Glyph::Check
-                                                        : platform::face::Glyph::Cross));
+      button->setIcon(platform::look::glyphIcon(accepts ? platform::look::Glyph::Check
+                                                        : platform::look::Glyph::Cross));
       button->setObjectName(accepts ? platform::names::OK_BUTTON : platform::names::CANCEL_BUTTON);
     }
   }

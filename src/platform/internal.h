@@ -82,9 +82,9 @@ void resetColors(HDC dc);
 // A brush's colour; false for something that is no brush.
 bool brushColor(HBRUSH brush, COLORREF& color);
 
-using face::Glyph;
-using face::GLYPH_SIZE;
-using face::glyphPixmap;
+using look::Glyph;
+using look::GLYPH_SIZE;
+using look::glyphPixmap;
 
 // Removes the layer's own "&" markers: "&&" becomes "&", "&x" becomes "x".
 QString withoutAccessMarks(const QString& text);

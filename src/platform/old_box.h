@@ -34,7 +34,7 @@ class OldBox : public QDialog {
     if (escapeAnswer != 0) flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setWindowModality(Qt::ApplicationModal);
-    face::paintOldFace(this);
+    look::paintOldFace(this);
   }
   void addLetter(QChar letter, QPushButton* button) { letters_.push_back({letter, button}); }
 

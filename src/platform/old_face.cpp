@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 
-namespace platform::face {
+namespace platform::look {
 
 void paintOldFace(QWidget* widget) {
   QPalette palette = widget->palette();
@@ -40,4 +40,4 @@ QPixmap glyphPixmap(Glyph glyph) {
   return pixmap;
 }
 
-}  // namespace platform::face
+}  // namespace platform::look

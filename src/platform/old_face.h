@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace platform::face {
+namespace platform::look {
 
 inline const QColor FACE_GREY(192, 192, 192);
 
@@ -21,4 +21,4 @@ inline QIcon glyphIcon(Glyph glyph) { return QIcon(glyphPixmap(glyph)); }
 // The grey face of the old dialogs on widget and its children.
 void paintOldFace(QWidget* widget);
 
-}  // namespace platform::face
+}  // namespace platform::look

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/idx_format.h"
 #include "core/index_store.h"
+#include "core/text_line_count.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/gdi.h"
 #include "screen/colors.h"

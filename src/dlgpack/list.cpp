@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/index_store.h"
+#include "core/shown_names.h"
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
 #include "dlgpack/list_view.h"

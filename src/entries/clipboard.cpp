@@ -8,6 +8,7 @@
 #include "core/ansi.h"
 #include "core/entry_rules.h"
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "entries/entry_dialog.h"
 #include "entries/prompts.h"

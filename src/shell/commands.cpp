@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "entries/entry_dialog.h"
 #include "entries/find.h"
 #include "entries/item_view.h"

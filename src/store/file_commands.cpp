@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/index_store.h"
 #include "core/listing.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"

@@ -7,6 +7,7 @@
 #include "core/file_error.h"
 #include "core/idx_format.h"
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "core/text_line_count.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/gdi.h"

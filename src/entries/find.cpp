@@ -14,7 +14,7 @@
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
-#include "store/text_views.h"
+#include "store/temporary_list.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "screen/status.h"
 #include "state/app_state.h"
 #include "store/guarded.h"
+#include "store/index_listing.h"
 #include "store/sort_command.h"
-#include "store/text_views.h"
 
 namespace {
 

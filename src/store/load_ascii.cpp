@@ -1,5 +1,7 @@
 // Load ASCII: any text file, its lines counted with the meter, shown in a
 // narrow viewer at the right edge of the screen.
+#include "store/load_ascii.h"
+
 #include <algorithm>
 #include <string>
 
@@ -12,7 +14,6 @@
 #include "screen/status.h"
 #include "state/app_state.h"
 #include "store/idx_reader.h"
-#include "store/text_views.h"
 
 namespace {
 

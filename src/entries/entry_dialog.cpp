@@ -86,7 +86,7 @@ void storeInputEntry() {
   closeEntryDialog();
   if (!stored) {
     playCue2();
-    showMessage("INPUT - index is full!", CLR_RED, 35);
+    showMessage("INPUT - index is full!", CLR_RED, LONG_MESSAGE_TICKS);
   }
 }
 

@@ -42,7 +42,7 @@ void findEntries(SearchField field) {
   const auto matches = static_cast<std::int32_t>(lines.size());
   if (matches == 0) {
     playCue2();
-    showMessage("No matches found!", CLR_RED, 18);
+    showMessage("No matches found!", CLR_RED, SHORT_MESSAGE_TICKS);
     return;
   }
   if (!roomForTemporaryList(matches * TEMP_LINE_BYTES + 1024)) return;

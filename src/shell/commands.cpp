@@ -44,7 +44,7 @@ void cmdSize() {
   const std::int32_t n = countOf(store.currentKind);
   showMessage(std::string(currentKindWords().word) + " Files in memory: " + std::to_string(n) +
                   "  Room left: " + std::to_string(store.maxEntries - n),
-              CLR_BLUE, 54);
+              CLR_BLUE, LONGEST_MESSAGE_TICKS);
 }
 
 void cmdKlear() {
@@ -71,14 +71,14 @@ void cmdUrlSite() {
   playCue1();
   selectKind(IndexKind::Web);
   markKind(IndexKind::Web);
-  showMessage("Set for WEB SITE!", CLR_DARK_RED, 35);
+  showMessage("Set for WEB SITE!", CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }
 
 void cmdEmailAddress() {
   playCue1();
   selectKind(IndexKind::Email);
   markKind(IndexKind::Email);
-  showMessage("Set for E-MAIL ADDRESS!", CLR_DARK_RED, 35);
+  showMessage("Set for E-MAIL ADDRESS!", CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }
 
 void cmdToggleKind() {
@@ -87,7 +87,7 @@ void cmdToggleKind() {
   selectKind(kind);
   markKind(kind);
   showMessage(kind == IndexKind::Web ? "Set for Web SITE!" : "Set for E-MAIL ADDRESS!",
-              CLR_DARK_RED, 35);
+              CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }
 
 void cmdInput() {
@@ -131,7 +131,8 @@ void cmdSort() {
   if (currentIndexEmpty()) return;
   if (countOf(store.currentKind) < 2) {
     playCue2();
-    showMessage(app.commandName + " - " + "Needs at least 2 items to SORT!", CLR_RED, 35);
+    showMessage(app.commandName + " - " + "Needs at least 2 items to SORT!", CLR_RED,
+                LONG_MESSAGE_TICKS);
     return;
   }
   const int key = choiceFor(210, 2, "SORT ON|&Name|&Address");
@@ -147,7 +148,7 @@ void cmdDos() {
   // reported, as nothing else would show that the command did anything.
   if (WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL) > 31) return;
   playCue2();
-  showMessage("No terminal program found!", CLR_RED, 35);
+  showMessage("No terminal program found!", CLR_RED, LONG_MESSAGE_TICKS);
 }
 
 bool currentIndexEmpty() {
@@ -180,7 +181,7 @@ void cmdPrint() {
   if (currentIndexEmpty()) return;
   if (!printerReady()) {
     playCue2();
-    showMessage("Printer NOT ready!", CLR_RED, 35);
+    showMessage("Printer NOT ready!", CLR_RED, LONG_MESSAGE_TICKS);
     return;
   }
   const int choice = choiceFor(230, 2, "PRINT|Inde&X|&Item");

@@ -35,7 +35,7 @@ std::int32_t selectFile(std::string& folder, std::string& name, const std::strin
 
 void reportAborted() {
   playCue2();
-  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, 35);
+  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
 }
 
 int ask(const std::string& question, UINT style) {
@@ -82,7 +82,7 @@ void writeCommand() {
   }
   SetCursor(CursorShape::Hourglass);
   refreshPanels();
-  showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, 18);
+  showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, SHORT_MESSAGE_TICKS);
   // The records reach the disk in full before they replace the old file;
   // the backup takes the old file's name only right before that.
   replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup);
@@ -97,7 +97,7 @@ void readCommand() {
   if (countOf(kind) != 0 && modifiedOf(kind)) {
     playCue1();
     showMessage("Data in memory! SAVING ... " + std::string(kindWords(kind).plural), CLR_DARK_RED,
-                35);
+                LONG_MESSAGE_TICKS);
     runGuarded(writeCommand);
     app.commandName = "Read";
   }

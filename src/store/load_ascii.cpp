@@ -30,14 +30,15 @@ void loadAsciiCommand() {
   refreshPanels();
   if (name.empty()) {
     playCue2();
-    showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, 35);
+    showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
     return;
   }
   const std::int32_t fileKind = result & 0xFF;
   if (fileKind > 3) {
     static constexpr const char* KIND_WORDS[] = {"read only file", "hidden file", "system file",
                                                  "disk name", "directory"};
-    showMessage(name + " is a " + KIND_WORDS[std::min(fileKind, 5) - 1] + "!", CLR_RED, 35);
+    showMessage(name + " is a " + KIND_WORDS[std::min(fileKind, 5) - 1] + "!", CLR_RED,
+                LONG_MESSAGE_TICKS);
     SetCursor(CursorShape::Arrow);
     refreshPanels();
     return;

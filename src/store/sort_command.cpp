@@ -24,7 +24,7 @@ void sortCommand(int key) {
   borrowEntries(kind);
   SetCursor(CursorShape::Hourglass);
   showMessage("SORTing ... " + std::string(kindWords(kind).word) + " data in memory!", CLR_BLUE,
-              18);
+              SHORT_MESSAGE_TICKS);
   const std::int32_t kept = removeDeleted(store.workEntries, store.workCount);
   // The slots the deleted entries leave behind hold nothing.
   for (std::int32_t i = kept; i < store.workCount; ++i) store.workEntries[i].clear();

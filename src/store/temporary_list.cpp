@@ -18,6 +18,6 @@ bool roomForTemporaryList(double bytesNeeded) {
       static_cast<double>(std::max<std::int64_t>(platform::freeBytes(app.startDrive), 0));
   if (bytesNeeded <= free) return true;
   playCue2();
-  showMessage("NOT enough room for TMP-file ...", CLR_DARK_RED, 35);
+  showMessage("NOT enough room for TMP-file ...", CLR_DARK_RED, LONG_MESSAGE_TICKS);
   return false;
 }

@@ -189,6 +189,11 @@ void reportNoData() {
               LONGEST_MESSAGE_TICKS);
 }
 
+void reportAborted() {
+  playCue2();
+  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
+}
+
 void clickControl(HWND window, int controlId) {
   HWND control = GetDlgItem(window, controlId);
   if (control) SendMessage(control, WM_LBUTTONDOWN, 0, 0);

@@ -33,5 +33,8 @@ void playWaveResource(std::string_view name);
 
 // commandName + " - No WEB data in Memory!" (or E-MAIL), in red.
 void reportNoData();
+// A file choice left empty: "Nothing marked or " + commandName + " aborted!",
+// in red after the refusal cue.
+void reportAborted();
 // Shows a dialog button pressed for 6 ticks, then up again; no click.
 void clickControl(HWND window, int controlId);

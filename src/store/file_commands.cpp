@@ -33,11 +33,6 @@ std::int32_t selectFile(std::string& folder, std::string& name, const std::strin
   return result;
 }
 
-void reportAborted() {
-  playCue2();
-  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
-}
-
 int ask(const std::string& question, UINT style) {
   return BWCCMessageBox(app.mainWindow, question, app.title + " - " + app.commandName, style);
 }

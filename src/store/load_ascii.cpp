@@ -29,8 +29,7 @@ void loadAsciiCommand() {
   app.dialogFolder = folder;
   refreshPanels();
   if (name.empty()) {
-    playCue2();
-    showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
+    reportAborted();
     return;
   }
   const std::int32_t fileKind = result & 0xFF;

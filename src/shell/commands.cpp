@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "print/printer.h"
+#include "resources/menu_1.h"
 #include "screen/choice.h"
 #include "screen/colors.h"
 #include "screen/status.h"
@@ -107,7 +108,7 @@ void cmdInput() {
 void cmdModify() {
   app.commandName = "Modify";
   if (currentIndexEmpty()) return;
-  const int field = choiceFor(220, 2, "MODIFY|&Name|&Address");
+  const int field = choiceFor(MODIFY_MENU_IDS, 2, "MODIFY|&Name|&Address");
   if (field == 0) {
     playCue2();
     return;
@@ -118,7 +119,7 @@ void cmdModify() {
 void cmdFind() {
   app.commandName = "Find";
   if (currentIndexEmpty()) return;
-  const int field = choiceFor(240, 3, "FIND|&Name|&Address|&What?");
+  const int field = choiceFor(FIND_MENU_IDS, 3, "FIND|&Name|&Address|&What?");
   if (field == 0) {
     playCue2();
     return;
@@ -135,12 +136,12 @@ void cmdSort() {
                 LONG_MESSAGE_TICKS);
     return;
   }
-  const int key = choiceFor(210, 2, "SORT ON|&Name|&Address");
+  const int key = choiceFor(SORT_MENU_IDS, 2, "SORT ON|&Name|&Address");
   if (key == 0) {
     playCue2();
     return;
   }
-  sortCommand(key);
+  sortCommand(static_cast<SortKey>(key));
 }
 
 void cmdDos() {
@@ -166,7 +167,7 @@ int choiceFor(int firstId, int count, std::string_view choices) {
 void cmdView() {
   app.commandName = "View";
   if (currentIndexEmpty()) return;
-  const int choice = choiceFor(200, 2, "VIEW|Inde&X|&Item");
+  const int choice = choiceFor(VIEW_MENU_IDS, 2, "VIEW|Inde&X|&Item");
   if (choice == 0) {
     playCue2();
   } else if (choice == 1) {
@@ -184,15 +185,16 @@ void cmdPrint() {
     showMessage("Printer NOT ready!", CLR_RED, LONG_MESSAGE_TICKS);
     return;
   }
-  const int choice = choiceFor(230, 2, "PRINT|Inde&X|&Item");
+  const int choice = choiceFor(PRINT_MENU_IDS, 2, "PRINT|Inde&X|&Item");
   if (choice == 0) playCue2();
   // Index printing (1) and item printing (2) are not available yet.
 }
 
 void cmdUtilities() {
-  const bool named = app.commandCode >= 20 && app.commandCode <= 25;
+  const bool named =
+      app.commandCode >= UTILITY_MENU_IDS && app.commandCode < UTILITY_MENU_IDS + UTILITY_COUNT;
   if (!named) playCue1();
-  const int choice = choiceFor(20, 6,
+  const int choice = choiceFor(UTILITY_MENU_IDS, UTILITY_COUNT,
                                "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
                                "|&Make Folder|&Directory [Change]");
   if (choice == 0) playCue2();

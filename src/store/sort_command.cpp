@@ -12,7 +12,7 @@
 #include "screen/status.h"
 #include "state/app_state.h"
 
-void sortCommand(int key) {
+void sortCommand(SortKey key) {
   playCue1();
   const int order =
       popupChoice("SORT Order|&Ascending|&Descending", app.windowWidth / 2, app.windowHeight / 2);
@@ -30,8 +30,8 @@ void sortCommand(int key) {
   for (std::int32_t i = kept; i < store.workCount; ++i) store.workEntries[i].clear();
   store.workCount = kept;
   if (store.workCount >= 2) {
-    sortEntries(store.workEntries, store.workCount, key == 1 ? SORT_BY_NAME : SORT_BY_ADDRESS,
-                order == 2);
+    sortEntries(store.workEntries, store.workCount,
+                key == SortKey::Name ? SORT_BY_NAME : SORT_BY_ADDRESS, order == 2);
   }
   returnEntries(kind);
   countOf(kind) = store.workCount;

@@ -49,7 +49,7 @@ void findEntries(SearchField field) {
   SetCursor(CursorShape::Hourglass);
   const std::string list = temporaryListName();
   writeTempFile(list, crLfLines(lines, matches));
-  LIST(0, 0, app.screenWidth, app.screenHeight - 40, CLR_YELLOW, CLR_BLACK, list,
+  LIST(0, 0, app.screenWidth, app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, list,
        store.workCount + 1);
   removeTempFile(list);
   SetCursor(CursorShape::Arrow);

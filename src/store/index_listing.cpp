@@ -39,7 +39,7 @@ void viewIndexListing() {
   }
   const std::string list = temporaryListName();
   writeTempFile(list, crLfLines(store.workEntries, store.workCount));
-  LIST(0, 0, app.screenWidth, app.screenHeight - 40, CLR_YELLOW, CLR_BLACK, list,
+  LIST(0, 0, app.screenWidth, app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, list,
        store.workCount + 1);
   removeTempFile(list);
 }

@@ -33,7 +33,7 @@ void loadAsciiCommand() {
     return;
   }
   const std::int32_t fileKind = result & 0xFF;
-  if (fileKind > 3) {
+  if (fileKind > FILE_KIND_SYSTEM) {
     static constexpr const char* KIND_WORDS[] = {"read only file", "hidden file", "system file",
                                                  "disk name", "directory"};
     showMessage(name + " is a " + KIND_WORDS[std::min(fileKind, 5) - 1] + "!", CLR_RED,
@@ -42,7 +42,6 @@ void loadAsciiCommand() {
     refreshPanels();
     return;
   }
-  store.workEntries = emptySlots();
   SetCursor(CursorShape::Hourglass);
   const std::string path = folder + name;
   const TextLineCount lines = countTextLines(path, store.maxEntries + 1);
@@ -54,8 +53,8 @@ void loadAsciiCommand() {
   for (std::int32_t i = 0; i < end; ++i)
     showMeter(static_cast<std::int16_t>(i * 100 / n), meterText);
   showMeter(100, meterText);
-  LIST(app.screenWidth - NARROW_VIEWER_WIDTH, 0, NARROW_VIEWER_WIDTH, app.screenHeight - 40,
-       CLR_YELLOW, CLR_BLACK, path, n + 1);
+  LIST(app.screenWidth - NARROW_VIEWER_WIDTH, 0, NARROW_VIEWER_WIDTH,
+       app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, path, n + 1);
   SetCursor(CursorShape::Arrow);
   refreshPanels();
 }

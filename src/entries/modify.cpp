@@ -77,11 +77,11 @@ void modifyEntries(SearchField field) {
     SetCursor(CursorShape::Arrow);
     if (walk.matches == 0) {
       playCue2();
-      showMessage("No matches found!", CLR_RED, 18);
+      showMessage("No matches found!", CLR_RED, SHORT_MESSAGE_TICKS);
     } else {
       showMessage(
           std::to_string(walk.matches) + " matches to " + ansiToUtf8(upperText(key)) + " found!",
-          CLR_BLUE, 18);
+          CLR_BLUE, SHORT_MESSAGE_TICKS);
     }
   }
   // Presented is enough: a walk answered No throughout still counts.

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
-#include "dlgpack/look.h"
 #include "dlgpack/utility_parts.h"
 #include "platform/names.h"
 #include "platform/testing.h"

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "dlgpack/look.h"
+#include "dlgpack/dialog_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/testing.h"

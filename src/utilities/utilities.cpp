@@ -47,7 +47,7 @@ void freeSpace() {
     message = "Drive " + drive + ": " + formatKilobytes(bytes) + " (" + buffer + " bytes)";
     color = CLR_BLUE;
   }
-  showMessage(message, color, 54);
+  showMessage(message, color, LONGEST_MESSAGE_TICKS);
 }
 
 void copyFiles() {
@@ -80,5 +80,5 @@ void changeDirectory() {
   DIR(buffer, app.windowWidth, app.clientTop, -1);
   app.workDirectory = buffer.substr(0, buffer.find('\0'));
   drawDateTime();
-  showMessage("Path: " + app.workDirectory, CLR_DARK_RED, 35);
+  showMessage("Path: " + app.workDirectory, CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }

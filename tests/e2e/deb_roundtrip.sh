@@ -84,6 +84,7 @@ if [ "$cli" = 1 ]; then
   echo "deb roundtrip: linkdex-cli --version: $version"
   [[ "$version" == *"$(dpkg-query -W -f='${Version}' linkdex | cut -d- -f1)"* ]] ||
     fail "linkdex-cli --version does not say the package's version"
+  [ "$(man -w linkdex-cli)" = /usr/share/man/man1/linkdex-cli.1.gz ] || fail "man linkdex-cli finds no page"
 else
   echo "deb roundtrip: linkdex-cli is not built here"
 fi

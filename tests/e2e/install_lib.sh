@@ -46,6 +46,9 @@ check_desktop_files() {
   }
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
     "$root/share/metainfo/$id.metainfo.xml" || { echo "metainfo does not launch $id.desktop"; bad=1; }
+  # The programs it says the install provides are the ones in bin/.
+  [ "$(sed -n 's|^ *<binary>\(.*\)</binary>$|\1|p' "$root/share/metainfo/$id.metainfo.xml" | sort)" = \
+    "$(ls "$root/bin" | sort)" ] || { echo "metainfo names other programs than bin/ holds"; bad=1; }
   grep -qx "Exec=$prefix/libexec/linkdex/linkdex-start" "$entry" ||
     { echo "menu entry does not start $prefix/libexec/linkdex/linkdex-start"; bad=1; }
   [ -x "$root/libexec/linkdex/linkdex-start" ] || { echo "launcher not executable"; bad=1; }

@@ -44,6 +44,13 @@ run_launcher HOME="$work/home" XDG_DATA_HOME="$work/data"
 # A relative XDG_DATA_HOME is ignored for the home folder's default.
 run_launcher HOME="$work/home" XDG_DATA_HOME=relative
 [ -f "$work/home/.local/share/linkdex/web.idx" ] || fail "no folder under ~/.local/share"
+# A copy that fails half way (here a missing example) leaves no folder,
+# so a later start copies both again; the program is not started.
+mv "$prefix/share/linkdex/examples/email.idx" "$work/email.idx"
+env HOME="$work/home" XDG_DATA_HOME="$work/broken" "$launcher" >"$work/out" 2>&1 && fail "started without its folder" || true
+grep -q 'cannot make the folder' "$work/out" || { cat "$work/out"; fail "no clear refusal when the copy fails"; }
+[ -z "$(ls -A "$work/broken")" ] || fail "a failed first start left $(ls -A "$work/broken")"
+mv "$work/email.idx" "$prefix/share/linkdex/examples/email.idx"
 # No home and no XDG_DATA_HOME: a plain refusal, nothing made.
 env -u HOME -u XDG_DATA_HOME "$launcher" >"$work/out" 2>&1 && fail "started without a home folder" || true
 grep -q 'HOME is not set' "$work/out" || { cat "$work/out"; fail "no clear refusal without HOME"; }

@@ -79,16 +79,24 @@ if ! locked dpkg -i "$deb" >"$work/dpkg.log"; then
 fi
 [ "$(dpkg-query -W -f='${db:Status-Status}' linkdex)" = installed ] || fail "linkdex is not installed"
 
+# A machine whose dpkg leaves manual pages out (as slimmed images do) gets none.
+man_pages=1
+if grep -Eqs '^path-exclude[= ]/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+  man_pages=0
+  echo "deb roundtrip: dpkg here leaves out /usr/share/man; the manual pages are not looked for"
+fi
+man_page() { [ "$man_pages" = 0 ] || [ "$(man -w "$1")" = "/usr/share/man/man1/$1.1.gz" ]; }
+
 if [ "$cli" = 1 ]; then
   version=$(linkdex-cli --version) || fail "linkdex-cli --version failed"
   echo "deb roundtrip: linkdex-cli --version: $version"
   [[ "$version" == *"$(dpkg-query -W -f='${Version}' linkdex | cut -d- -f1)"* ]] ||
     fail "linkdex-cli --version does not say the package's version"
-  [ "$(man -w linkdex-cli)" = /usr/share/man/man1/linkdex-cli.1.gz ] || fail "man linkdex-cli finds no page"
+  man_page linkdex-cli || fail "man linkdex-cli finds no page"
 else
   echo "deb roundtrip: linkdex-cli is not built here"
 fi
-[ "$(man -w linkdex)" = /usr/share/man/man1/linkdex.1.gz ] || fail "man linkdex finds no page"
+man_page linkdex || fail "man linkdex finds no page"
 "$here/menu_start_under_xvfb.sh" /usr "$artifacts" || fail "the installed program did not start from its menu entry"
 
 echo "deb roundtrip: dpkg -r linkdex"

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDevice>
 #include <QPrinter>
@@ -130,6 +133,16 @@ bool fileExists(std::string_view path) {
   if (bare.empty() || bare.front() == '.') return false;
   struct stat info {};
   return ::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string installedDataFolder() {
+  if (seams().dataFolder) return *seams().dataFolder;
+  if (!QCoreApplication::instance()) return {};
+  // Found from the program's own place, so an install moved as a whole
+  // (or unpacked under another prefix) still finds its files.
+  const QFileInfo folder(QCoreApplication::applicationDirPath() + "/" + LINKDEX_DATA_FROM_BINDIR);
+  if (!folder.isDir()) return {};
+  return QDir::cleanPath(folder.absoluteFilePath()).toStdString();
 }
 
 std::string currentDirectory() {

@@ -423,7 +423,10 @@ void drawExitSign(QPainter& p) {
   p.fillRect(2, 16, 20, 1, DARK_GREY);
 }
 
-QImage makeToolbar() {
+// The strip at scale 1 (24 x 24 images) or 2 (48 x 48, for screens of
+// device pixel ratio 2): the same drawings on the same 24-unit grid, so the
+// pixel-aligned parts stay crisp and the curves are smoothed at full size.
+QImage makeToolbar(int scale) {
   const std::array<std::function<void(QPainter&)>, TOOLBAR_IMAGES> pictures = {
       drawTelephoneAndComputer,
       [](QPainter& p) { drawDiskWithArrow(p, true, RED); },
@@ -446,9 +449,10 @@ QImage makeToolbar() {
       drawExitSign,
       [](QPainter&) {},  // image 19 stays blank
   };
-  QImage image(TOOLBAR_IMAGES * TOOLBAR_SIZE, TOOLBAR_SIZE, QImage::Format_RGB32);
+  QImage image(TOOLBAR_IMAGES * TOOLBAR_SIZE * scale, TOOLBAR_SIZE * scale, QImage::Format_RGB32);
   image.fill(BACKGROUND);
   QPainter p(&image);
+  p.scale(scale, scale);
   for (int k = 0; k < TOOLBAR_IMAGES; ++k) {
     p.save();
     p.translate(k * TOOLBAR_SIZE, 0);
@@ -606,7 +610,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  bool ok = save(makeToolbar(), folder, "BITMAP_1.bmp", "BMP");
+  bool ok = save(makeToolbar(1), folder, "BITMAP_1.bmp", "BMP");
+  ok = ok && save(makeToolbar(2), folder, "BITMAP_1@2x.bmp", "BMP");
   // Pressed pictures have the odd numbers, up pictures the even ones.
   const ItemButton order[] = {ItemButton::Exit, ItemButton::Goto, ItemButton::Next,
                               ItemButton::Prev};

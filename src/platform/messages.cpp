@@ -112,6 +112,7 @@ void PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   platform::detail::callHook(window, message, wParam, lParam);
+  if (LRESULT result = 0; platform::detail::toolbarMessage(window, message, result)) return result;
   return platform::detail::controlMessage(window, message, wParam, lParam);
 }
 

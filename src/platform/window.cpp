@@ -103,6 +103,15 @@ class MainWindow : public QWidget {
     systemMenu->addSeparator();
     closeItem = systemMenu->addAction(QStringLiteral("&Close\tAlt+F4"), this,
                                       [this] { PostMessage(handle, WM_CLOSE, 0, 0); });
+    const UINT commands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
+    const auto actions = systemMenu->actions();
+    for (qsizetype i = 0; i < actions.size() && i < 5; ++i) actions[i]->setData(commands[i]);
+    // Highlights reach the hook by command, as the menu bar's do.
+    connect(systemMenu, &QMenu::hovered, this, [this](QAction* action) {
+      if (!action->isSeparator()) {
+        platform::detail::callHook(handle, WM_MENUSELECT, action->data().toUInt(), 0);
+      }
+    });
   }
 
   HWND handle = nullptr;
@@ -265,6 +274,7 @@ namespace platform::detail {
 
 QWidget* widgetOf(HWND window) { return window ? window->widget : nullptr; }
 QWidget* mainWidget() { return mainWin(); }
+QWidget* clientWidget(HWND window) { return clientOf(window); }
 QWidget* ownerWidget(HWND owner) { return widgetOf(owner); }
 
 void attachMenuBar(HWND window, QMenuBar* bar) {

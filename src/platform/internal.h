@@ -74,6 +74,9 @@ bool destroyDialog(HWND window);
 // Starts watching the application's input: mouse buttons held, and the keys
 // and right button of dialogs. Safe to call more than once.
 void watchInput();
+// Something was drawn on window: its short timers tick once more soon, as
+// their next tick may draw over it.
+void windowDrawn(HWND window);
 // Presses and releases seen (button: Qt::MouseButton bits).
 void noteMouseButton(unsigned button, bool down);
 // Drops what the queue, the timers and the drawing keep for a window that

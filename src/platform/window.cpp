@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
 #include "core/ansi.h"
 #include "platform/controls.h"
@@ -65,13 +66,24 @@ class ClientArea : public QWidget {
   }
   QImage image;
   HWND handle = nullptr;
+  // Where the client area's top-left corner is on the screen, kept until the
+  // window or the area moves: the main loop asks on every pass.
+  std::optional<QPoint> origin;
+
+  QPoint screenOrigin() {
+    if (!origin) origin = mapToGlobal(QPoint(0, 0));
+    return *origin;
+  }
 
  protected:
+  void moveEvent(QMoveEvent*) override { origin.reset(); }
+  void showEvent(QShowEvent*) override { origin.reset(); }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.drawImage(e->rect(), image, e->rect());
   }
   void resizeEvent(QResizeEvent*) override {
+    origin.reset();
     QImage fresh(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     fresh.fill(WINDOW_COLOUR);
     image = fresh;
@@ -143,6 +155,9 @@ class MainWindow : public QWidget {
     const int code = charCodeOf(e);
     if (code >= 0) PostMessage(handle, WM_CHAR, static_cast<WPARAM>(code), 0);
   }
+  void moveEvent(QMoveEvent*) override { client->origin.reset(); }
+  void showEvent(QShowEvent*) override { client->origin.reset(); }
+  void changeEvent(QEvent*) override { client->origin.reset(); }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     PostMessage(handle, WM_CLOSE, 0, 0);
@@ -206,6 +221,10 @@ RECT GetClientRect(HWND window) {
 }
 
 POINT ClientToScreen(HWND window, POINT p) {
+  if (window == mainRec.get() && mainWin()) {
+    const QPoint o = mainWin()->client->screenOrigin();
+    return POINT{o.x() + p.x, o.y() + p.y};
+  }
   QWidget* client = clientOf(window);
   if (!client) return p;
   const QPoint g = client->mapToGlobal(QPoint(p.x, p.y));
@@ -294,6 +313,7 @@ QImage* canvasOf(HWND window) {
 
 void canvasChanged(HWND window, const QRect& area) {
   if (window == mainRec.get() && mainWin()) mainWin()->client->update(area);
+  windowDrawn(window);
 }
 
 }  // namespace platform::detail

@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 
 #include "core/index_store.h"
 #include "harness.h"
@@ -29,6 +30,9 @@ struct ButtonCase {
   char32_t key;                        // the key that runs the same command
   std::function<void(Story&)> finish;  // answers what the command puts up
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name << " (" << c.id << ")"; }
 
 void nothing(Story&) {}
 void cancelFile(Story& s) { s.cancelFile(); }
@@ -125,7 +129,11 @@ TEST(Toolbar, TheToolbarsOwnIdRunsNothing) {
 
 TEST(Bubbles, TheFirstButtonsTextFollowsTheKind) {
   Story story;
-  story.closeAbout().restOn(900).restOn(901).press(U'e').restOn(900).restOn(918);
+  story.closeAbout().restOn(900).check([] {
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "URL");
+  });
+  story.restOn(901).press(U'e').restOn(900).restOn(918);
   story.run();
   EXPECT_THAT(story.events("bubble"),
               ElementsAre("bubble\tURL", "bubble\tRead", "bubble\tEmail", "bubble\tExit"));

@@ -81,6 +81,9 @@ TEST_F(ClockTimer, ADrawingBringsATickBeforeTheNextSecond) {
   // Settle on the early part of a second, then draw.
   expiriesWithin(1100);
   while (nowMs() % 1000 > 400) QTest::qWait(20);
+  // The tick of the second just begun may be queued already; it is not the
+  // one looked for.
+  drainQueue();
   const long long drawnAt = nowMs();
   SetPixel(GetDC(window), 5, 5, RGB(0, 0, 255));
   const std::vector<long long> at = expiriesWithin(500);

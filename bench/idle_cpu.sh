@@ -6,18 +6,21 @@
 # take turns, round after round, and the medians and ranges are printed at
 # the end. Builds nothing.
 #
-#   bench/idle_cpu.sh [-s SECONDS] [-r ROUNDS] PROGRAM...
+#   bench/idle_cpu.sh [-s SECONDS] [-r ROUNDS] [-d DISPLAY] PROGRAM...
 #
+# -d runs the Xvfb on that display number instead of the first free one
+# from :97 on.
 # A PROGRAM whose name is bare_window is the bare Qt window (bench target
 # bare_window); any other is a LinkDex binary. The old form
 # `idle_cpu.sh path/to/linkdex [seconds]` still works. Needs Xvfb and xdotool.
 set -euo pipefail
 
-seconds=10 rounds=1 programs=()
+seconds=10 rounds=1 display='' programs=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     -s) seconds=$2; shift 2 ;;
     -r) rounds=$2; shift 2 ;;
+    -d) display=${2#:}; shift 2 ;;
     *)
       if [[ $1 =~ ^[0-9]+$ && ${#programs[@]} -gt 0 ]]; then seconds=$1; shift; continue; fi
       [[ -x $1 ]] || { echo "$0: $1 is not a program" >&2; exit 2; }
@@ -25,7 +28,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 if [[ ${#programs[@]} -eq 0 ]]; then
-  echo "usage: $0 [-s SECONDS] [-r ROUNDS] PROGRAM..." >&2
+  echo "usage: $0 [-s SECONDS] [-r ROUNDS] [-d DISPLAY] PROGRAM..." >&2
   exit 2
 fi
 for tool in Xvfb xdotool; do
@@ -67,11 +70,13 @@ make_index() {
 make_index "$work/web.idx" '\r\n' "http://www.example.org/"
 make_index "$work/email.idx" '\n' "someone@example.org #"
 
-# The first display from :97 on with neither a lock nor a socket.
-display=97
-while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do
-  display=$((display + 1))
-done
+# The display given, or the first from :97 on with neither a lock nor a socket.
+if [[ -z $display ]]; then
+  display=97
+  while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do
+    display=$((display + 1))
+  done
+fi
 # -noreset: a server that resets when its last client leaves drops a client
 # that is still connecting.
 Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &

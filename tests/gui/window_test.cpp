@@ -317,10 +317,12 @@ TEST_F(MainWindowTest, TheClientCornerOnTheScreenFollowsTheWindowAndTheMenuBar) 
   EXPECT_EQ(corner(), client->mapToGlobal(QPoint(0, 0))) << "after the window moved";
   const MenuTemplateItem rows[] = {{0, "&File", 0, MF_POPUP}, {1, "<&Q>uit", 8, 0}};
   const QPoint before = corner();
-  SetMenu(window, LoadMenu(MenuTemplate{rows, 2}));
+  HMENU menu = LoadMenu(MenuTemplate{rows, 2});
+  SetMenu(window, menu);
   QTest::qWait(20);
   EXPECT_EQ(corner(), client->mapToGlobal(QPoint(0, 0))) << "after the menu bar came";
   EXPECT_GT(corner().y(), before.y());
+  DestroyMenu(menu);
 }
 
 TEST_F(MainWindowTest, TenFlashesEndInTheNormalLook) {

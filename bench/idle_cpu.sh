@@ -114,12 +114,17 @@ start() {
   sleep 1 # let the first paint of the window settle
 }
 
-# utime + stime, fields 14 and 15; counted after the ")" that ends the name.
-cpu_ticks() {
+# CPU time in nanoseconds: the run time of every thread from schedstat,
+# or utime + stime (fields 14 and 15, in clock ticks of 10 ms) without it.
+cpu_ns() {
+  if compgen -G "/proc/$app_pid/task/*/schedstat" >/dev/null; then
+    cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'
+    return
+  fi
   local stat
   stat=$(<"/proc/$app_pid/stat")
   stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
+  awk -v hz="$hz" '{ printf "%d\n", ($12 + $13) * 1e9 / hz }' <<<"$stat"
 }
 # Context switches of every thread: each is a wake-up or a preemption.
 switches() {
@@ -135,16 +140,16 @@ for ((round = 1; round <= rounds; round++)); do
   for ((p = 0; p < ${#programs[@]}; p++)); do
     program=${programs[$p]}
     start "$program"
-    cpu0=$(cpu_ticks) sw0=$(switches)
+    cpu0=$(cpu_ns) sw0=$(switches)
     sleep "$seconds"
     kill -0 "$app_pid" 2>/dev/null || fail "$program ended while idle"
-    cpu1=$(cpu_ticks) sw1=$(switches)
+    cpu1=$(cpu_ns) sw1=$(switches)
     stop_app
     awk -v p="$p" -v name="$program" -v b="$cpu0" -v a="$cpu1" -v s0="$sw0" -v s1="$sw1" \
       -v hz="$hz" -v s="$seconds" -v r="$round" 'BEGIN {
-      cpu = 100 * (a - b) / hz / s; wake = (s1 - s0) / s
-      printf "round %d  %-40s idle CPU over %d s: %.2f %% of a core, %.1f wake-ups/s\n", r, name, s, cpu, wake
-      printf "%d %s %.3f %.2f\n", p, name, cpu, wake > "/dev/stderr"
+      cpu = 100 * (a - b) / 1e9 / s; wake = (s1 - s0) / s
+      printf "round %d  %-40s idle CPU over %d s: %.3f %% of a core, %.1f wake-ups/s\n", r, name, s, cpu, wake
+      printf "%d %s %.4f %.2f\n", p, name, cpu, wake > "/dev/stderr"
     }' 2>>"$results"
   done
 done
@@ -158,7 +163,7 @@ for ((p = 0; p < ${#programs[@]}; p++)); do
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
     BEGIN {
       n = split(c, cs, " "); split(w, ws, " ")
-      printf "  %-40s CPU %.2f %% (%.2f-%.2f), wake-ups %.1f/s (%.1f-%.1f)\n", name,
+      printf "  %-40s CPU %.3f %% (%.3f-%.3f), wake-ups %.1f/s (%.1f-%.1f)\n", name,
         med(cs, n), cs[1], cs[n], med(ws, n), ws[1], ws[n]
     }'
 done

@@ -44,6 +44,9 @@ void LIST(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t heigh
           COLORREF backColor, COLORREF textColor, std::string_view fileName,
           std::int32_t lineCount);
 
+// The screen height a full-height list viewer leaves free below it.
+constexpr std::int32_t VIEWER_BOTTOM_ROOM = 40;
+
 // The string prompt: a modal dialog titled title with the hint line, the
 // prompt and an edit field of at most maxLength characters that starts with
 // buffer's text. Characters that Windows-1252 cannot hold, and control

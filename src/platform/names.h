@@ -3,6 +3,8 @@
 // the tests look for them.
 #pragma once
 
+#include "platform/types.h"
+
 namespace platform::names {
 
 // Object names.
@@ -38,5 +40,25 @@ inline constexpr const char* INPUT_FIELD = "inputText";
 // Buttons of our dialogs carry the names of the answers they give.
 inline constexpr const char* OK_BUTTON = "IDOK";
 inline constexpr const char* CANCEL_BUTTON = "IDCANCEL";
+
+// The standard answers: the id, the name under which the trace writes it and
+// its button is found, and the label a button of that id shows by default.
+struct StandardAnswer {
+  int id;
+  const char* name;
+  const char* label;
+};
+inline constexpr StandardAnswer STANDARD_ANSWERS[] = {
+    {IDOK, "IDOK", "OK"},          {IDCANCEL, "IDCANCEL", "Cancel"},
+    {IDABORT, "IDABORT", "Abort"}, {IDYES, "IDYES", "Yes"},
+    {IDNO, "IDNO", "No"},
+};
+// The answer of id, or nullptr for any other id.
+constexpr const StandardAnswer* standardAnswer(int id) {
+  for (const StandardAnswer& a : STANDARD_ANSWERS) {
+    if (a.id == id) return &a;
+  }
+  return nullptr;
+}
 
 }  // namespace platform::names

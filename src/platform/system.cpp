@@ -132,29 +132,6 @@ bool fileExists(std::string_view path) {
   return ::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool deleteFile(std::string_view path) {
-  const auto name = systemPath(path);
-  return name && ::unlink(name->c_str()) == 0;
-}
-
-bool renameFile(std::string_view from, std::string_view to) {
-  const auto source = systemPath(from);
-  const auto target = systemPath(to);
-  if (!source || !target) return false;
-  // Like the old rename: an existing target is never replaced.
-  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: check, then rename.
-  struct stat info {};
-  if (::lstat(target->c_str(), &info) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(source->c_str(), target->c_str()) == 0;
-}
-
 std::string currentDirectory() {
   std::string buffer(256, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -23,8 +23,6 @@ int printerPortStatus(int port);
 constexpr char PATH_SEPARATOR = '/';
 // True for an existing file that is neither hidden nor a system file.
 bool fileExists(std::string_view path);
-bool deleteFile(std::string_view path);
-bool renameFile(std::string_view from, std::string_view to);
 std::string currentDirectory();  // no trailing separator unless the root
 bool setCurrentDirectory(std::string_view path);
 std::string volumeOf(std::string_view path);    // mount point of its volume

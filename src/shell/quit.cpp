@@ -72,6 +72,6 @@ void showHelp(bool contents) {
     WinHelp(app.mainWindow, HELP_FILE, HELP_INDEX, 0);
   } else {
     playCue2();
-    showMessage(std::string("Can't find ") + HELP_FILE + "!", CLR_RED, 35);
+    showMessage(std::string("Can't find ") + HELP_FILE + "!", CLR_RED, LONG_MESSAGE_TICKS);
   }
 }

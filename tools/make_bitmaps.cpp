@@ -1,5 +1,6 @@
 // Draws the program's pictures and writes them into the folder named on the
-// command line: the toolbar strip BITMAP_1.bmp (20 images of 24 x 24), the
+// command line: the toolbar strip BITMAP_1.bmp (20 images of 24 x 24) with
+// its double-size BITMAP_1@2x.bmp, the
 // item view buttons BITMAP_3.bmp .. BITMAP_10.bmp (64 x 40, pressed and up)
 // and the program icon ICON_1.png with its double-size ICON_1@2x.png.
 //
@@ -283,18 +284,28 @@ void drawLightningBolt(QPainter& p) {
 void quill(QPainter& p, QPointF nib, QPointF top) {
   const QPointF d = top - nib;
   const QPointF n = QPointF(-d.y(), d.x()) / std::hypot(d.x(), d.y());
-  const QPointF start = nib + d * 0.30;
+  const QPointF start = nib + d * 0.28;
   QPainterPath vane;
   vane.moveTo(start);
-  vane.quadTo(nib + d * 0.60 + n * 6.5, top);
-  vane.quadTo(nib + d * 0.62 - n * 4.5, start);
-  shape(p, vane, WHITE, FRAME_GREY);
+  vane.quadTo(nib + d * 0.58 + n * 9.0, top);
+  vane.quadTo(nib + d * 0.62 - n * 6.0, start);
+  shape(p, vane, WHITE, DARK_GREY);
+  // Barbs slanting back from the shaft, so it reads as a feather.
+  p.save();
+  p.setClipPath(vane);
+  for (qreal f : {0.42, 0.56, 0.70, 0.84}) {
+    stroke(p, {nib + d * f, nib + d * (f - 0.10) + n * 5.0}, FRAME_GREY, 0.8);
+    stroke(p, {nib + d * f, nib + d * (f - 0.08) - n * 4.0}, FRAME_GREY, 0.8);
+  }
+  p.restore();
   stroke(p, {nib + d * 0.08, top}, DARK_GREY, 1);
   stroke(p, {nib, nib + d * 0.12}, BLACK, 1.4);
 }
 
 void drawHandWithQuill(QPainter& p) {
   quill(p, {3.5, 22.5}, {22.5, 1.5});
+  // The sleeve's cuff, then the hand closed round the quill, thumb on top.
+  shape(p, rounded(-2.5, 13.5, 8, 8, 1.5), BLUE, NAVY);
   shape(p, rounded(4.5, 12.5, 10, 7, 3).united(rounded(10.5, 10.5, 5, 4, 1.8)), SKIN);
   stroke(p, {{7.5, 15}, {7.5, 18.5}}, BROWN, 0.9);
   stroke(p, {{10, 15}, {10, 18.5}}, BROWN, 0.9);
@@ -425,7 +436,10 @@ void drawExitSign(QPainter& p) {
   p.fillRect(2, 16, 20, 1, DARK_GREY);
 }
 
-QImage makeToolbar() {
+// The strip at scale 1 (24 x 24 images) or 2 (48 x 48, for screens of
+// device pixel ratio 2): the same drawings on the same 24-unit grid, so the
+// pixel-aligned parts stay crisp and the curves are smoothed at full size.
+QImage makeToolbar(int scale) {
   const std::array<std::function<void(QPainter&)>, TOOLBAR_IMAGES> pictures = {
       drawTelephoneAndComputer,
       [](QPainter& p) { drawDiskWithArrow(p, true, RED); },
@@ -448,9 +462,10 @@ QImage makeToolbar() {
       drawExitSign,
       [](QPainter&) {},  // image 19 stays blank
   };
-  QImage image(TOOLBAR_IMAGES * TOOLBAR_SIZE, TOOLBAR_SIZE, QImage::Format_RGB32);
+  QImage image(TOOLBAR_IMAGES * TOOLBAR_SIZE * scale, TOOLBAR_SIZE * scale, QImage::Format_RGB32);
   image.fill(BACKGROUND);
   QPainter p(&image);
+  p.scale(scale, scale);
   for (int k = 0; k < TOOLBAR_IMAGES; ++k) {
     p.save();
     p.translate(k * TOOLBAR_SIZE, 0);
@@ -615,7 +630,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  bool ok = save(makeToolbar(), folder, "BITMAP_1.bmp", "BMP");
+  bool ok = save(makeToolbar(1), folder, "BITMAP_1.bmp", "BMP");
+  ok = ok && save(makeToolbar(2), folder, "BITMAP_1@2x.bmp", "BMP");
   // Pressed pictures have the odd numbers, up pictures the even ones.
   const ItemButton order[] = {ItemButton::Exit, ItemButton::Goto, ItemButton::Next,
                               ItemButton::Prev};

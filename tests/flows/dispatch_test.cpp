@@ -58,7 +58,8 @@ TEST_P(CharacterCodes, RunTheirCommand) {
   // Skip what start-up showed: everything up to the first cursor change back.
   bool started = false;
   for (const auto& line : all) {
-    if (started && line.rfind("sound", 0) != 0) after.push_back(line);
+    const bool aside = line.rfind("sound", 0) == 0 || line.rfind("toolbar", 0) == 0;
+    if (started && !aside) after.push_back(line);
     if (line.rfind("message\tWEB.IDX contains", 0) == 0) started = true;
   }
   ASSERT_FALSE(after.empty());

@@ -12,6 +12,8 @@
 #include "entries/modify.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
+#include "print/print_index.h"
+#include "print/print_items.h"
 #include "print/printer.h"
 #include "screen/choice.h"
 #include "screen/colors.h"
@@ -183,8 +185,13 @@ void cmdPrint() {
     return;
   }
   const int choice = choiceFor(230, 2, "PRINT|Inde&X|&Item");
-  if (choice == 0) playCue2();
-  // Index printing (1) and item printing (2) are not available yet.
+  if (choice == 0) {
+    playCue2();
+  } else if (choice == 1) {
+    printIndex();
+  } else if (choice == 2) {
+    printItems();
+  }
 }
 
 void cmdUtilities() {

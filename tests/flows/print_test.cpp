@@ -42,6 +42,7 @@ class PdfPrinter {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
     if (viaVariable) ::setenv(platform::PRINTER_PDF_VARIABLE, path_.c_str(), 1);
     platform::seams().printerPorts.reset();
+    platform::seams().profileDevice.reset();
   }
   ~PdfPrinter() { ::unsetenv(platform::PRINTER_PDF_VARIABLE); }
   PdfPrinter(const PdfPrinter&) = delete;

@@ -32,7 +32,14 @@ wait_for() {
 # A display of our own: Xvfb picks a free number and writes it to fd 3, so
 # scenarios running side by side never share one. Without -noreset the server
 # resets when its last client leaves, cutting a connection being made.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# LINKDEX_E2E_DISPLAY (":N") asks for that number instead.
+if [ -n "${LINKDEX_E2E_DISPLAY:-}" ]; then
+  echo "${LINKDEX_E2E_DISPLAY#:}" >"$work/display"
+  Xvfb "$LINKDEX_E2E_DISPLAY" -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  sleep 0.5
+else
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+fi
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

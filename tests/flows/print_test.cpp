@@ -10,14 +10,17 @@
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/index_store.h"
 #include "harness.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
 #include "print/print_items.h"
@@ -33,6 +36,7 @@ using ::testing::Not;
 namespace {
 
 constexpr unsigned PRINT_INDEX = 230, PRINT_ITEM = 231;
+constexpr WPARAM PRINT_BUTTON = 904;  // the toolbar's Print button
 
 // The printer is a PDF file in the story's folder; the user's own settings
 // file is kept out of the way.
@@ -307,4 +311,149 @@ TEST(PrintItems, AcceptedItemsPrintInBlocksOnOnePage) {
   EXPECT_THAT(story.boxes(), Contains(HasSubstr("LinkDex v3.3 - Print Item | File #2 is BETA!")));
   EXPECT_THAT(story.messages(), Contains("Adding ... Item #2 (blue)"));
   EXPECT_THAT(story.messages(), Contains("Printing ... Items (blue)"));
+}
+
+namespace {
+
+// The item numbers of the blocks on the printed item page.
+std::vector<int> itemsPrinted(const PdfPrinter& printer) {
+  std::vector<int> numbers;
+  const auto pages = printer.pages();
+  if (pages.empty()) return numbers;
+  for (const std::string& line : textLines(pages[0])) {
+    if (line.rfind("File #", 0) == 0) numbers.push_back(std::stoi(line.substr(6)));
+  }
+  return numbers;
+}
+
+std::string question(int n) {
+  return "File #" + std::to_string(n) + " is SITE " + std::to_string(n) + "! Print this one?";
+}
+
+}  // namespace
+
+TEST(PrintItems, TheQuestionsStopAtTheEndAtCancelOrWhenThePageIsFull) {
+  const struct {
+    const char* name;
+    int count;
+    const char* start;
+    std::vector<int> answers;  // one per question asked, from the start on
+    std::vector<int> printed;
+  } cases[] = {
+      {"starting at the last entry", 3, "3", {IDYES}, {3}},
+      {"Cancel at the third question", 5, "1", {IDYES, IDYES, IDCANCEL}, {1, 2}},
+      {"No skips an entry", 4, "2", {IDNO, IDYES, IDNO}, {3}},
+      // 2 header lines and 5 a block: the 12th block takes the page past 60.
+      {"a full page",
+       14,
+       "1",
+       std::vector<int>(12, IDYES),
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Story story;
+    PdfPrinter printer(story);
+    story.file("web.idx", entries(c.count));
+    story.closeAbout().menu(PRINT_ITEM).enterText(c.start);
+    int n = std::stoi(c.start);
+    for (const int answer : c.answers) story.answer(answer, question(n++));
+    story.run();
+    EXPECT_EQ(story.boxes().size(), c.answers.size());
+    EXPECT_EQ(itemsPrinted(printer), c.printed);
+    EXPECT_EQ(story.cues(), "111");  // start-up, the read, the accepted number
+  }
+}
+
+TEST(PrintItems, AFullPageOfAnEarlierCommandNeitherStopsNorPrintsAgain) {
+  Story story;
+  PdfPrinter printer(story);
+  story.file("web.idx", entries(14));
+  story.closeAbout().menu(PRINT_ITEM).enterText("1");
+  for (int n = 1; n <= 12; ++n) story.answer(IDYES, question(n));
+  story.check([&] {
+    EXPECT_EQ(itemPage().lineCount, 62);
+    EXPECT_EQ(std::remove(printer.path().c_str()), 0);
+  });
+  // Both questions are asked; with nothing accepted nothing is printed.
+  story.menu(PRINT_ITEM).enterText("13").answer(IDNO, question(13)).answer(IDNO, question(14));
+  story.menu(PRINT_ITEM).enterText("13").answer(IDCANCEL, question(13));
+  story.run();
+  EXPECT_FALSE(std::ifstream(printer.path()).good());
+  EXPECT_EQ(story.cues(),
+            "111"
+            "12"
+            "12");
+  EXPECT_EQ(itemPage().lineCount, 62);  // the earlier page is kept, not printed
+  EXPECT_THAT(story.messages(), Not(Contains(HasSubstr("Printer Probs"))));
+}
+
+TEST(PrintItems, ARefusedStartingNumberOrNoPrinterEndsWithTheEntriesReturned) {
+  {
+    SCOPED_TRACE("a refused number");
+    Story story;
+    PdfPrinter printer(story);
+    story.file("web.idx", entries(3));
+    story.closeAbout().menu(PRINT_ITEM).enterText("4").answer(IDOK);
+    story.run();
+    EXPECT_THAT(story.boxes(), ElementsAre("Check Value | Enter a number from 1 to 3! | "
+                                           "MB_OK|MB_ICONEXCLAMATION | main -> IDOK"));
+    EXPECT_FALSE(std::ifstream(printer.path()).good());
+    EXPECT_EQ(store.webCount, 3);
+  }
+  {
+    SCOPED_TRACE("no printer");
+    Story story;
+    PdfPrinter printer(story);
+    story.file("web.idx", entries(3));
+    story.closeAbout().check([] { platform::seams().profileDevice = ",,,"; });
+    story.menu(PRINT_ITEM).enterText("2").answer(IDYES, question(2)).answer(IDNO, question(3));
+    story.run();
+    EXPECT_THAT(story.messages(), Contains("Printer Probs!!! (red, 35)"));
+    EXPECT_EQ(story.cues(), "1112");
+    // The page keeps its lines: the header, the rule and the block.
+    EXPECT_EQ(itemPage().lineCount, 7);
+    EXPECT_EQ(itemPage().lines[3], "File #2");
+    EXPECT_EQ(store.webCount, 3);
+  }
+}
+
+TEST(PrintRoutes, TheMenuTheKeyAndTheToolbarReachBothCommands) {
+  const struct {
+    const char* name;
+    std::function<void(Story&)> choose;  // up to the command's first question
+    bool index;                          // Print Index, else Print Item
+  } cases[] = {
+      {"menu Index", [](Story& s) { s.menu(PRINT_INDEX); }, true},
+      {"menu Item", [](Story& s) { s.menu(PRINT_ITEM); }, false},
+      {"key, first choice", [](Story& s) { s.press('p').pick(1); }, true},
+      {"key, second choice", [](Story& s) { s.press('P').pick(2); }, false},
+      {"toolbar, first choice",
+       [](Story& s) {
+         s.check([] { PostMessage(app.mainWindow, WM_COMMAND, PRINT_BUTTON, 1); }).pick(1);
+       },
+       true},
+      {"toolbar, second choice",
+       [](Story& s) {
+         s.check([] { PostMessage(app.mainWindow, WM_COMMAND, PRINT_BUTTON, 1); }).pick(2);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Story story;
+    PdfPrinter printer(story);
+    story.file("web.idx", entries(2));
+    story.closeAbout();
+    c.choose(story);
+    if (!c.index) story.enterText("2").answer(IDYES, question(2));
+    story.run();
+    const auto pages = printer.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    const auto lines = textLines(pages[0]);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.index ? "   2 Site 2                         http://www.example.org/2"
+                                    : std::string(86, '-'));
+    EXPECT_EQ(app.commandName, c.index ? "Print Index" : "Print Item");
+  }
 }

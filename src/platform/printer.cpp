@@ -446,10 +446,23 @@ void drawPrinterText(PrinterJob* job, HFONT font, const QString& text, RECT rect
   const double y = (flags & DT_VCENTER) && (flags & DT_SINGLELINE)
                        ? (rect.top + rect.bottom - fm.height()) / 2.0
                        : rect.top;
+  // Characters wholly outside the rectangle are left out, not only hidden by
+  // the clip, so that the document holds no text the page does not show.
+  QList<quint32> shownGlyphs;
+  QList<QPointF> shownPositions;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    const double start = x + positions[i].x();
+    const double end = i + 1 < positions.size()      ? x + positions[i + 1].x()
+                       : font && font->cellWidth > 0 ? start + font->cellWidth
+                                                     : x + width;
+    if (start >= rect.right || end <= rect.left) continue;
+    shownGlyphs.append(glyphs[i]);
+    shownPositions.append(positions[i]);
+  }
   QGlyphRun run;
   run.setRawFont(raw);
-  run.setGlyphIndexes(glyphs);
-  run.setPositions(positions);
+  run.setGlyphIndexes(shownGlyphs);
+  run.setPositions(shownPositions);
   QPainter& p = *job->painter;
   p.save();
   p.setClipRect(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));

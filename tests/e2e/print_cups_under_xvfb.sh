@@ -4,14 +4,15 @@
 # folder and a queue whose device is a file. The program sees that queue as
 # its default printer (through its environment only), prints a 69-entry index
 # on two pages, and the scheduler reports the job completed with 2 pages.
-# With the queue stopped or refusing jobs the program says "Printer NOT ready!".
+# With the queue stopped or refusing jobs the program says "Printer NOT ready!";
+# a job the queue will not take gives "Printer Probs!!!".
 # The machine's own CUPS configuration and scheduler are never used.
 # Usage: print_cups_under_xvfb.sh LINKDEX_BINARY EXAMPLES_FOLDER ARTIFACT_FOLDER
 here=$(dirname "${BASH_SOURCE[0]}")
 . "$here/lib.sh"
 
 QUEUE=linkdex-test
-for tool in cupsd lpadmin cupsdisable lpstat pdfinfo pdftotext; do
+for tool in cupsd lpadmin cupsdisable cupsenable cupsaccept cupsreject lpstat pdfinfo pdftotext; do
   command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin command -v "$tool" >/dev/null ||
     fail "$tool is not installed (scripts/setup installs cups-daemon, cups-client, cups-core-drivers and poppler-utils)"
 done
@@ -179,5 +180,17 @@ refuse_with stopped
 cupsenable -h "$server" "$QUEUE" && cupsreject -h "$server" "$QUEUE" || fail "cupsreject failed"
 lpstat -a "$QUEUE" | grep -q "not accepting" || fail "the queue still accepts: $(lpstat -a "$QUEUE")"
 refuse_with rejecting
+
+# A queue that is ready but refuses this user's job: the job is not made, and
+# the program says so instead of taking it for printed.
+cupsaccept -h "$server" "$QUEUE" && lpadmin -h "$server" -p "$QUEUE" -u "deny:$(id -un)" ||
+  fail "the queue's user list could not be set"
+: >"$trace"
+start_program $'^message\tWEB.IDX contains 69 items!'
+print_index_from_menu
+wait_for $'^print\tfailed\tPrint Index\t2\tcups:'"$QUEUE"$'\t'
+wait_for $'^message\tPrinter Probs!!!'
+cp "$trace" "$artifacts/e2e-print-cups-refused-trace.txt"
+quit_with_right_button
 [ "$(lpstat -W completed -o "$QUEUE" | wc -l)" = 1 ] || fail "the refusing queue took a job"
 echo "e2e: 1 passed, 0 failed"

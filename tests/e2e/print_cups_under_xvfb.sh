@@ -84,10 +84,14 @@ EOF
   cupsd_pid=$!
   for _ in $(seq 1 200); do
     grep -q "Listening to 127.0.0.1:$1" "$cups/logs/error_log" 2>/dev/null && return 0
+    # A port in use leaves the scheduler running without a listener.
+    if grep -q "Unable to open listen socket for address 127.0.0.1:$1" "$cups/logs/error_log"; then
+      stop_cupsd
+      return 2
+    fi
     if ! kill -0 "$cupsd_pid" 2>/dev/null; then
       wait "$cupsd_pid" 2>/dev/null || true
       cupsd_pid=''
-      grep -qi "unable to bind\|address already in use" "$cups/logs/error_log" && return 2
       return 1
     fi
     sleep 0.05

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "icon_theme.h"
+
 namespace {
 
 const QColor BACKGROUND(192, 192, 192);
@@ -538,16 +540,8 @@ QImage makeItemButton(ItemButton button, bool pressed) {
 
 // ---- program icon ---------------------------------------------------------
 
-// A globe with a lined index card in front of it, drawn on a 32 x 32 grid
-// and scaled for the larger size.
-QImage makeIcon(int scale) {
-  const int size = 32 * scale;
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.scale(scale, scale);
-
+// A globe with a lined index card in front of it, drawn on a 32 x 32 grid.
+void drawIcon(QPainter& p) {
   const QPointF centre(13.5, 13.5);
   const qreal radius = 12.5;
   QRadialGradient sea(centre - QPointF(4, 4), radius * 1.6);
@@ -559,16 +553,20 @@ QImage makeIcon(int scale) {
   p.setBrush(sea);
   p.drawPath(globe);
 
-  p.save();
-  p.setClipPath(globe);
-  p.setPen(QPen(QColor(210, 235, 255), 1.0));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(centre, radius * 0.45, radius);
-  p.drawLine(QPointF(centre.x(), 0), QPointF(centre.x(), 28));
+  // The grid is cut to the globe as a shape rather than by a clip, which the
+  // SVG writer leaves out.
+  QPainterPath grid;
+  grid.addEllipse(centre, radius * 0.45, radius);
+  grid.moveTo(centre.x(), 0);
+  grid.lineTo(centre.x(), 28);
   for (qreal dy : {-6.0, 0.0, 6.0}) {
-    p.drawLine(QPointF(0, centre.y() + dy), QPointF(28, centre.y() + dy));
+    grid.moveTo(0, centre.y() + dy);
+    grid.lineTo(28, centre.y() + dy);
   }
-  p.restore();
+  QPainterPathStroker stroker;
+  stroker.setWidth(1.0);
+  p.setBrush(QColor(210, 235, 255));
+  p.drawPath(stroker.createStroke(grid).intersected(globe));
   p.setPen(QPen(NAVY, 1.2));
   p.setBrush(Qt::NoBrush);
   p.drawPath(globe);
@@ -585,6 +583,17 @@ QImage makeIcon(int scale) {
   p.drawLine(QPointF(14.5, 20.5), QPointF(29.5, 20.5));
   p.setPen(QPen(QColor(64, 96, 224), 1.0));
   for (qreal y : {23.5, 26.5}) p.drawLine(QPointF(15.5, y), QPointF(28.5, y));
+}
+
+// The icon at 32 x 32 times scale pixels.
+QImage makeIcon(int scale) {
+  const int size = 32 * scale;
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(scale, scale);
+  drawIcon(p);
   return image;
 }
 
@@ -601,8 +610,8 @@ bool save(const QImage& image, const QString& folder, const QString& name, const
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_bitmaps OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_bitmaps OUTPUT_FOLDER [ICON_THEME_FOLDER]\n");
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -618,5 +627,8 @@ int main(int argc, char** argv) {
   }
   ok = ok && save(makeIcon(1), folder, "ICON_1.png", "PNG");
   ok = ok && save(makeIcon(2), folder, "ICON_1@2x.png", "PNG");
+  // The same icon for the desktop's menus, in the freedesktop theme layout.
+  if (argc == 3)
+    ok = ok && writeIconTheme(drawIcon, 32, QString::fromLocal8Bit(argv[2]), "linkdex");
   return ok ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/look.h"
+#include "platform/old_face.h"
 #include "platform/types.h"
 
 struct WindowRec {
@@ -63,6 +63,9 @@ LRESULT controlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND activeDialog();
 // Records every dialog on screen that the trace has not shown yet.
 void traceShownDialogs();
+// The control or dialog from a control table that widget belongs to;
+// nullptr outside them.
+HWND dialogHandleOf(const QWidget* widget);
 // Destroys a dialog from a control table; false when window is not one.
 bool destroyDialog(HWND window);
 // Starts watching the application's input: mouse buttons held, and the keys

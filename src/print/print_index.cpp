@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 #include "print/page_lines.h"

@@ -9,6 +9,7 @@
 #include "core/index_store.h"
 #include "core/match.h"
 #include "core/resets.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "entries/prompts.h"
 #include "platform/dialogs.h"

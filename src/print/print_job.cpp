@@ -74,5 +74,5 @@ void reportPrinterProbs() {
   clearMessageLine();
   SetCursor(CursorShape::Arrow);
   playCue2();
-  showMessage("Printer Probs!!!", CLR_RED, 35);
+  showMessage("Printer Probs!!!", CLR_RED, LONG_MESSAGE_TICKS);
 }

@@ -185,7 +185,13 @@ void playWaveResource(std::string_view name) {
 void reportNoData() {
   playCue2();
   const std::string_view kind = currentKindWords().capitals;
-  showMessage(app.commandName + " - No " + std::string(kind) + " data in Memory!", CLR_RED, 54);
+  showMessage(app.commandName + " - No " + std::string(kind) + " data in Memory!", CLR_RED,
+              LONGEST_MESSAGE_TICKS);
+}
+
+void reportAborted() {
+  playCue2();
+  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
 }
 
 void clickControl(HWND window, int controlId) {

@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "core/index_store.h"
 #include "harness.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/types.h"
 #include "screen/toolbar.h"
 #include "state/app_state.h"
@@ -129,9 +132,17 @@ TEST(Dispatch, PrinterStatusIsTakenFromTheFirstSelectedPort) {
 
 TEST(Dispatch, UtilitiesMenuItemsGoStraightThrough) {
   Story story;
-  story.closeAbout().menu(20).menu(25);
+  auto escape = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
+  story.closeAbout()
+      .menu(20)
+      .inDialog(platform::names::FREE, escape)
+      .menu(25)
+      .inDialog(platform::names::DIR, escape);
   story.run();
   EXPECT_THAT(story.choices(), IsEmpty());
+  EXPECT_THAT(story.events("utility"),
+              ElementsAre("utility\tshown\tFREE\tDisk Free Space", "utility\tcancelled\tFREE",
+                          "utility\tshown\tDIR\tDirectory [Change]", "utility\tcancelled\tDIR"));
 }
 
 TEST(Dispatch, ChoiceListsStandCentredOnTheStartUpWindow) {

@@ -528,6 +528,17 @@ Story& Story::cancelInput(bool byCloseBox) {
               }});
 }
 
+Story& Story::inDialog(const std::string& objectName, std::function<void(QWidget*)> act) {
+  return add(
+      {"the dialog " + objectName, true, nullptr, [objectName, act = std::move(act)](QWidget* w) {
+         if (w->objectName().toStdString() != objectName) return false;
+         // Acts once the poll has returned, so that a box the dialog brings
+         // up in turn is polled as well.
+         QTimer::singleShot(0, w, [w, act] { act(w); });
+         return true;
+       }});
+}
+
 Story& Story::look(std::function<void(QWidget*)> at) {
   return add({"a look at what is up", true, nullptr, [at = std::move(at)](QWidget* w) {
                 at(w);

@@ -77,6 +77,9 @@ class Story : public platform::User {
   // characters stay out), and presses Return.
   Story& enterText(const std::string& text, const std::string& expectedTitle = "");
   Story& cancelInput(bool byCloseBox = false);  // Esc, or its close box
+  // A library dialog found by its object name (e.g. "COPY"): act does what
+  // the user does in it.
+  Story& inDialog(const std::string& objectName, std::function<void(QWidget*)> act);
   // Looks at the modal widget that is up without acting on it; the next
   // modal step acts.
   Story& look(std::function<void(QWidget*)> at);

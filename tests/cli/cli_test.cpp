@@ -475,7 +475,8 @@ TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
                          "BEGIN EXCLUSIVE; INSERT INTO moz_places VALUES (50, 'https://new/', '');",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  const std::string before = readFile(profile / "places.sqlite");
+  // Sizes only: opening and closing the file here would drop this process's lock.
+  const auto before = fs::file_size(profile / "places.sqlite");
   const CliRun run = cli({"import", "--from", "firefox", "-o", path("web.idx")},
                          {"HOME=" + (dir / "home").string()});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -490,7 +491,7 @@ TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
   // The browser's transaction goes on undisturbed and no file was left beside it.
   EXPECT_EQ(sqlite3_exec(browser, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(browser);
-  EXPECT_EQ(before.size(), fs::file_size(profile / "places.sqlite"));
+  EXPECT_EQ(before, fs::file_size(profile / "places.sqlite"));
   for (const auto& e : fs::directory_iterator(profile)) {
     EXPECT_EQ(e.path().filename(), "places.sqlite");
   }

@@ -38,9 +38,18 @@ std::string trimmedText(const GumboNode* node, bool directOnly) {
   return text.substr(first, text.find_last_not_of(" \t\r\n\f") - first + 1);
 }
 
+// The parser's errors are never read: bookmark files are loose HTML by
+// design, and recording each error costs time and memory with every line.
+GumboOptions parserOptions() {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  return options;
+}
+
 struct Output {
+  const GumboOptions* options;
   GumboOutput* output;
-  ~Output() { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+  ~Output() { gumbo_destroy_output(options, output); }
 };
 
 std::string escapeHtml(std::string_view text) {
@@ -81,7 +90,8 @@ std::string folderPath(const std::vector<std::string>& folders) {
 
 Parsed parseBookmarkHtml(std::string_view html) {
   Parsed parsed;
-  Output out{gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size())};
+  static const GumboOptions options = parserOptions();
+  Output out{&options, gumbo_parse_with_options(&options, html.data(), html.size())};
   struct Frame {
     const GumboNode* node;
     unsigned next;

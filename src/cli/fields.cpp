@@ -1,5 +1,6 @@
 #include "cli/fields.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ansi.h"
@@ -21,28 +22,33 @@ std::string codePointText(char32_t c) {
 
 std::string slotText(std::string_view utf8, int width, const std::string& where,
                      std::string_view field, Notes& notes) {
-  const std::u32string decoded = decodeUtf8(utf8);
-  std::string bytes;
-  bytes.reserve(decoded.size());
   std::string unheld;
   int unheldCount = 0;
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    const char32_t c = decoded[i];
-    if (c < 0x20 || c == 0x7F) {
-      if (c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') ++i;
-      bytes += ' ';
-      continue;
-    }
-    const int b = unicodeToAnsi(c);
-    if (b < 0 || c == 0xFFFD) {
-      if (unheldCount++ > 0) unheld += ", ";
-      unheld += c == 0xFFFD ? std::string("a byte that is not UTF-8") : codePointText(c);
-      bytes += '?';
-    } else {
-      bytes += static_cast<char>(b);
+  // Printable ASCII, nearly every field, is its own slot bytes.
+  const bool plain =
+      std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  std::string bytes;
+  if (!plain) {
+    const std::u32string decoded = decodeUtf8(utf8);
+    bytes.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+      const char32_t c = decoded[i];
+      if (c < 0x20 || c == 0x7F) {
+        if (c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') ++i;
+        bytes += ' ';
+        continue;
+      }
+      const int b = unicodeToAnsi(c);
+      if (b < 0 || c == 0xFFFD) {
+        if (unheldCount++ > 0) unheld += ", ";
+        unheld += c == 0xFFFD ? std::string("a byte that is not UTF-8") : codePointText(c);
+        bytes += '?';
+      } else {
+        bytes += static_cast<char>(b);
+      }
     }
   }
-  std::string text(trimSpaces(bytes));
+  std::string text(trimSpaces(plain ? utf8 : std::string_view(bytes)));
   bool changed = false;
   if (unheldCount > 0) {
     notes.lines.push_back(where + ": " + std::string(field) + ": " + std::to_string(unheldCount) +

@@ -1,6 +1,6 @@
 // The reader decides; a second pass over the file, in blocks and without
-// holding any line, only measures the line it rejected or finds what lies past
-// the lines it read.
+// holding any line, only measures the line it rejected or reads what lies past
+// the lines it read (from where the reader stopped).
 #include "core/idx_check.h"
 
 #include <fcntl.h>
@@ -45,6 +45,14 @@ class LineWalk {
       --n;
     }
     return true;
+  }
+
+  // Goes on from offset from of the file.
+  void seek(std::int64_t from) {
+    if (::lseek(fd_.get(), static_cast<off_t>(from), SEEK_SET) < 0) {
+      throw fileErrorFromErrno(ERROR_CANNOT_READ, "Cannot read", path_);
+    }
+    at_ = end_ = nullptr;
   }
 
   // The next line's length (a CR before its LF not counted) and whether it
@@ -110,7 +118,8 @@ IdxFile readIdxChecked(const std::string& path, std::int32_t maxLines) {
   }
   file.entries.resize(static_cast<std::size_t>(read.count));
   check.entries = read.count;
-  if (!walk.skipLines(read.count) || !walk.nextLine(length, terminated)) return file;
+  walk.seek(read.linesEnd);
+  if (!walk.nextLine(length, terminated)) return file;
   check.line = std::int64_t{read.count} + 1;
   check.length = length;
   check.problem =

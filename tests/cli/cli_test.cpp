@@ -286,6 +286,27 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   }
   EXPECT_EQ(after, old);
   EXPECT_EQ(left, 1);
+
+  // A full disk: the new file is larger than the room left, so a writer that
+  // truncated the old file first would lose it half way.
+  const fs::path full = dir / "full";
+  fs::create_directory(full);
+  ASSERT_EQ(mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k"), 0);
+  writeFile(full / "web.idx", old);
+  writeFile(full / "filler", std::string(128 * 1024, 'f'));  // cut short where the room ends
+  std::string many = "name,address\r\n";
+  for (int i = 0; i < 100; ++i)
+    many += "n" + std::to_string(i) + ",http://" + std::to_string(i) + "/\r\n";
+  writeFile(dir / "many.csv", many);
+  const CliRun tooBig =
+      cli({"import", "--format", "csv", path("many.csv"), "-o", (full / "web.idx").string()});
+  const std::string kept = readFile(full / "web.idx");
+  const auto files = std::distance(fs::directory_iterator(full), fs::directory_iterator());
+  umount(full.c_str());
+  EXPECT_EQ(tooBig.code, 1);
+  EXPECT_NE(tooBig.err.find("is as it was"), std::string::npos) << tooBig.err;
+  EXPECT_EQ(kept, old);
+  EXPECT_EQ(files, 2);  // no temporary file left beside it
 }
 
 TEST_F(Cli, SortIsTheProgramsSortWithDeletedEntriesRemoved) {
@@ -326,8 +347,8 @@ TEST_F(Cli, ExportThenImportGivesTheSameBytes) {
       entry(std::string(60, 'N'), std::string(60, 'A'), std::string(120, 'W')),
       entry("Comma, \"quote\"", "http://c.example/", "semi; back\\slash")};
   const std::vector<IndexEntry> email = {
-      entry("Ann Example", "ann@example.org", "Note, with; all\\"), entry("Zoë", "zoe@example.org"),
-      entry("Long", "long@example.org", std::string(120, 'n'))};
+      entry("Ann Example", "ann@example.org", "Note, with; all\\ C:\\new"),
+      entry("Zoë", "zoe@example.org"), entry("Long", "long@example.org", std::string(120, 'n'))};
   writeFile(dir / "web.idx", idx(web));
   writeFile(dir / "email.idx", idx(email));
   for (const auto& [file, format] : {std::pair{"web.idx", "html"},
@@ -436,7 +457,8 @@ class Browsers : public Cli {
       INSERT INTO moz_places VALUES (1, 'https://weather.example/', 'Weather (history)'),
         (2, 'https://docs.example/', NULL), (3, 'https://gone.example/', 'Gone'),
         (4, 'place:sort=8', NULL), (5, 'https://tokyo.example/', NULL),
-        (6, 'https://orphan.example/', NULL), (7, 'https://second.example/', NULL);
+        (6, 'https://orphan.example/', NULL), (7, 'https://second.example/', NULL),
+        (8, 'https://uber.example/', NULL);
       INSERT INTO moz_bookmarks VALUES
         (1, 2, NULL, 0, 0, '', 'root________'),
         (2, 2, NULL, 1, 0, 'menu', 'menu________'),
@@ -453,6 +475,7 @@ class Browsers : public Cli {
         (17, 2, NULL, 4, 0, 'weather-tag', 'fo17'),
         (18, 1, 1, 17, 0, NULL, 'bm18'),
         (19, 1, 5, 5, 0, '東京', 'bm19'),
+        (21, 1, 8, 5, 1, 'ûber', 'bm21'),
         (20, 1, 6, 999, 0, 'Orphan', 'bm20');
       INSERT INTO moz_bookmarks_deleted VALUES ('bm03', 1700000000);
     )";
@@ -484,10 +507,17 @@ TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
             idx({entry("Weather", "https://weather.example/"),
                  entry("Second in menu", "https://second.example/"),
                  entry("Docs", "https://docs.example/", "Bookmarks Toolbar / Dev / Deeper"),
-                 entry("??", "https://tokyo.example/", "Other Bookmarks")}));
-  EXPECT_NE(run.err.find("bookmark 16: a saved query, not an address, skipped"), std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("4 entries imported"), std::string::npos);
+                 entry("??", "https://tokyo.example/", "Other Bookmarks"),
+                 entry(" ûber", "https://uber.example/", "Other Bookmarks")}));
+  // The separator, the tag folder's link and the link outside the tree are passed over.
+  const std::string summary = "5 entries imported into " + path("web.idx") +
+                              ", 0 duplicates skipped, 1 items skipped, 2 fields changed";
+  for (const std::string& report :
+       {std::string("bookmark 16: a saved query, not an address, skipped"),
+        std::string("bookmark 21: name: begins with the character that marks a deleted entry"),
+        summary}) {
+    EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
+  }
   // The browser's transaction goes on undisturbed and no file was left beside it.
   EXPECT_EQ(sqlite3_exec(browser, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(browser);
@@ -550,10 +580,14 @@ TEST_F(Browsers, ChromiumBookmarksImportWhileTheFileIsLocked) {
             idx({entry("Weather", "https://weather.example/", "Bookmarks bar"),
                  entry("Docs", "https://docs.example/", "Bookmarks bar / Dev / Deeper"),
                  entry("????????", "https://greek.example/", "Bookmarks bar / Dev"), uber}));
-  for (const char* report :
-       {"bookmark 6: a link without an address, skipped",
-        "begins with the character that marks a deleted entry, stored with a space before it",
-        "1 duplicates skipped"}) {
+  // The separator is passed over.
+  const std::string summary = "4 entries imported into " + path("web.idx") +
+                              ", 1 duplicates skipped, 1 items skipped, 2 fields changed";
+  for (const std::string& report :
+       {std::string("bookmark 6: a link without an address, skipped"),
+        std::string("begins with the character that marks a deleted entry, stored with a space "
+                    "before it"),
+        summary}) {
     EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
   }
   writeFile(profile / "Bookmarks", "{\"roots\": [");
@@ -699,7 +733,7 @@ TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
                  entry("missing", base + "/missing"), entry("error", base + "/error"),
                  entry("nohead", base + "/nohead"), entry("hang", base + "/hang"),
                  entry("closed", closed), entry("mail", "mailto:a@b"), deleted,
-                 entry("loop", base + "/loop")}));
+                 entry("loop", base + "/loop"), entry("forbidden", base + "/forbidden")}));
   const CliRun run = cli({"check", path("web.idx"), "--timeout", "1", "--jobs", "4"});
   EXPECT_EQ(run.code, 1) << run.err;
   const std::vector<std::string> expected = {
@@ -708,16 +742,17 @@ TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
       "   4 dead 500 " + base + "/error",
       "   6 dead timeout " + base + "/hang",
       "   7 dead Couldn't connect to server " + closed,
-      "  10 dead Number of redirects hit maximum amount " + base + "/loop"};
+      "  10 dead Number of redirects hit maximum amount " + base + "/loop",
+      "  11 dead 403 " + base + "/forbidden"};
   const std::vector<std::string> got = lines(run.out);
   ASSERT_EQ(got.size(), expected.size()) << run.out;
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_EQ(got[i].rfind(expected[i], 0), 0u) << got[i];
-  EXPECT_NE(run.err.find("8 links checked: 5 dead, 1 moved"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("9 links checked: 6 dead, 1 moved"), std::string::npos) << run.err;
 
   const nlohmann::json json =
       nlohmann::json::parse(cli({"check", path("web.idx"), "--timeout", "1", "--json"}).out);
-  ASSERT_EQ(json.size(), 6u);
+  ASSERT_EQ(json.size(), 7u);
   EXPECT_EQ(json[0]["number"], 2);
   EXPECT_EQ(json[0]["result"], "moved");
   EXPECT_EQ(json[0]["status"], 301);

@@ -4,7 +4,7 @@
 Prints its port on the first line of stdout, then serves until its stdin
 closes (so it never outlives the test that started it). Paths:
   /ok        200            /moved   301 to /ok     /missing 404
-  /error     500            /nohead  405 to HEAD, 200 to GET
+  /error     500            /nohead  405 to HEAD, 200 to GET   /forbidden 403
   /hang      never answers   /loop    302 to itself  /slow    200 after --delay seconds
 """
 import argparse
@@ -43,6 +43,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(404)
         if path == "/error":
             return self.answer(500)
+        if path == "/forbidden":
+            return self.answer(403)
         if path == "/loop":
             return self.answer(302, "/loop")
         if path == "/nohead":

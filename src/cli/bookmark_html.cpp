@@ -3,6 +3,7 @@
 // browser does. The tree is walked with an explicit stack, never recursion.
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -38,18 +39,33 @@ std::string trimmedText(const GumboNode* node, bool directOnly) {
   return text.substr(first, text.find_last_not_of(" \t\r\n\f") - first + 1);
 }
 
-// The parser's errors are never read: bookmark files are loose HTML by
-// design, and recording each error costs time and memory with every line.
-GumboOptions parserOptions() {
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;
-  return options;
-}
+// The parser's tree lives in blocks freed together when the import has read
+// it: the parser makes a small allocation for nearly every character of
+// markup, and freeing them one by one costs as much as making them.
+class Arena {
+ public:
+  static void* allocate(void* self, std::size_t size) {
+    return static_cast<Arena*>(self)->take(size);
+  }
+  static void release(void*, void*) {}
 
-struct Output {
-  const GumboOptions* options;
-  GumboOutput* output;
-  ~Output() { gumbo_destroy_output(options, output); }
+ private:
+  static constexpr std::size_t BLOCK = 1 << 20;
+  void* take(std::size_t size) {
+    size = (size + 15) & ~std::size_t{15};
+    if (size > left_) {
+      blocks_.emplace_back(new char[std::max(size, BLOCK)]);
+      at_ = blocks_.back().get();
+      left_ = std::max(size, BLOCK);
+    }
+    void* p = at_;
+    at_ += size;
+    left_ -= size;
+    return p;
+  }
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 std::string escapeHtml(std::string_view text) {
@@ -90,14 +106,20 @@ std::string folderPath(const std::vector<std::string>& folders) {
 
 Parsed parseBookmarkHtml(std::string_view html) {
   Parsed parsed;
-  static const GumboOptions options = parserOptions();
-  Output out{&options, gumbo_parse_with_options(&options, html.data(), html.size())};
+  // The parser's errors are never read: bookmark files are loose HTML by design.
+  Arena arena;
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  options.allocator = Arena::allocate;
+  options.deallocator = Arena::release;
+  options.userdata = &arena;
+  const GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
   struct Frame {
     const GumboNode* node;
     unsigned next;
     bool folder;  // a DL: a folder level was pushed for it
   };
-  std::vector<Frame> stack{{out.output->root, 0, false}};
+  std::vector<Frame> stack{{output->root, 0, false}};
   std::vector<std::string> folders;
   std::string pendingFolder;
   std::ptrdiff_t lastLink = -1;  // the link a following DD describes

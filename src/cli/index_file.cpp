@@ -9,6 +9,7 @@
 #include "core/file_error.h"
 #include "core/listing.h"
 #include "core/match.h"
+#include "core/shown_names.h"
 
 namespace cli {
 

@@ -24,6 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# linkdex-cli loads libcurl when its check runs, so the computed list cannot
+# see it; CPack adds the computed dependencies to this one.
+if(TARGET linkdex-cli)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
+endif()
 # The menu entry starts a shell script; the help viewer opens a terminal
 # through x-terminal-emulator when there is one.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "x-terminal-emulator, xdg-utils")

@@ -111,6 +111,7 @@ class IdxReader {
             slot.assign(p, std::min(length, REJECTED_KEEP));
           }
           p = lf + 1;
+          result_.linesEnd = offset_ - (end - p);
           if (!endLine(length == static_cast<std::size_t>(ENTRY_LENGTH))) return false;
           continue;
         }
@@ -135,6 +136,7 @@ class IdxReader {
         if (line.size() > REJECTED_KEEP) line.resize(REJECTED_KEEP);
         inLine_ = false;
         p = lf + 1;
+        result_.linesEnd = offset_ - (end - p);
         if (!endLine(record)) return false;
         continue;
       }

@@ -19,6 +19,9 @@ struct IdxRead {
   // The first line that is not exactly ENTRY_LENGTH long, or -1.
   std::int32_t firstBad = -1;
   std::int64_t fileSize = 0;
+  // When no line rejects the file: the offset just past the LF of the last
+  // line read, where what the read leaves unread begins.
+  std::int64_t linesEnd = 0;
 };
 
 // Reads path into slots from slot 0, reusing each slot's capacity: lines 0 to

@@ -27,6 +27,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for library in libc6 libqt6widgets6 libqt6multimedia6 libstdc++6; do
   field Depends | grep -q "\b$library\b" || fail "Depends does not name $library: $(field Depends)"
 done
+if [ "$cli" = 1 ]; then
+  field Depends | grep -q '\blibcurl4\b' || fail "Depends does not name libcurl4: $(field Depends)"
+fi
 [ "$(field Description | wc -l)" -ge 4 ] || fail "no extended description"
 
 # The files: the install's list under /usr, all owned by root.

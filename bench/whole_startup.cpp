@@ -4,7 +4,7 @@
 // so no helper process is timed). LinkDex and the bare application run in
 // turn, in a random order each round, each from an empty folder.
 //
-//   whole_startup ROUNDS LINKDEX BARE_WINDOW   (DISPLAY names the server)
+//   whole_startup ROUNDS LINKDEX BARE_STARTUP   (DISPLAY names the server)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -185,7 +185,7 @@ void report(const char* what, const std::vector<double>& v) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s ROUNDS LINKDEX BARE_WINDOW\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ROUNDS LINKDEX BARE_STARTUP\n", argv[0]);
     return 2;
   }
   const int rounds = std::atoi(argv[1]);

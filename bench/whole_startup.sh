@@ -15,4 +15,4 @@ trap 'kill $xvfb 2>/dev/null' EXIT
 for _ in $(seq 1 100); do [[ -S /tmp/.X11-unix/X$display ]] && break; sleep 0.05; done
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY LINKDEX_TRACE
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), nproc $(nproc)"
-DISPLAY=":$display" "$build/bench/whole_startup" "$rounds" "$build/linkdex" "$build/bench/bare_window"
+DISPLAY=":$display" "$build/bench/whole_startup" "$rounds" "$build/linkdex" "$build/bench/bare_startup"

@@ -15,8 +15,8 @@
 #include <QUrl>
 #include <string>
 
+#include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
-#include "dlgpack/look.h"
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/testing.h"

@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDevice>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -19,14 +20,12 @@
 #include <limits>
 
 #include "platform/internal.h"
+#include "platform/printer.h"
 #include "platform/testing.h"
 
 namespace {
 
 constexpr std::uint32_t REPORTED_VERSION = 3 | (95 << 8);  // 3.95
-constexpr int PORT_IDLE = 0x90;                            // selected, not busy
-constexpr int PORT_BUSY = 0x10;                            // selected, busy
-constexpr int PORT_ERROR = 0x08;                           // I/O error
 
 // A path handed to the system; nothing for one with a NUL byte, which
 // would silently name a different file.
@@ -107,17 +106,7 @@ int printerPortStatus(int port) {
   if (port < 0 || port > 3) return 0;
   if (auto ports = platform::seams().printerPorts) return (*ports)[static_cast<std::size_t>(port)];
   // The default printer stands at the first port; the others are empty.
-  if (port != 0) return 0;
-  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-  if (printer.isNull()) return 0;
-  switch (printer.state()) {
-    case QPrinter::Idle:
-      return PORT_IDLE;
-    case QPrinter::Active:
-      return PORT_BUSY;
-    default:
-      return PORT_ERROR;
-  }
+  return port == 0 ? defaultPrinterStatus() : 0;
 }
 
 bool fileExists(std::string_view path) {
@@ -132,27 +121,14 @@ bool fileExists(std::string_view path) {
   return ::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool deleteFile(std::string_view path) {
-  const auto name = systemPath(path);
-  return name && ::unlink(name->c_str()) == 0;
-}
-
-bool renameFile(std::string_view from, std::string_view to) {
-  const auto source = systemPath(from);
-  const auto target = systemPath(to);
-  if (!source || !target) return false;
-  // Like the old rename: an existing target is never replaced.
-  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: check, then rename.
-  struct stat info {};
-  if (::lstat(target->c_str(), &info) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(source->c_str(), target->c_str()) == 0;
+std::string installedDataFolder() {
+  if (seams().dataFolder) return *seams().dataFolder;
+  if (!QCoreApplication::instance()) return {};
+  // Found from the program's own place, so an install moved as a whole
+  // (or unpacked under another prefix) still finds its files.
+  const QFileInfo folder(QCoreApplication::applicationDirPath() + "/" + LINKDEX_DATA_FROM_BINDIR);
+  if (!folder.isDir()) return {};
+  return QDir::cleanPath(folder.absoluteFilePath()).toStdString();
 }
 
 std::string currentDirectory() {

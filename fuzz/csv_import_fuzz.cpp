@@ -1,0 +1,10 @@
+// Arbitrary bytes through the csv import.
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/browsers.h"
+#include "import_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzzImport(data, size, cli::parseCsv);
+}

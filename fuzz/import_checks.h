@@ -1,0 +1,33 @@
+// What every import parser must give for any input: items whose entries are
+// whole records, hold no line break or control byte, and never read as deleted.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/fields.h"
+#include "cli/formats.h"
+#include "cli/index_file.h"
+
+inline void checkImport(const cli::Parsed& parsed) {
+  cli::Notes notes;
+  for (const cli::Imported& item : parsed.items) {
+    const IndexEntry entry = cli::importedEntry(item, notes);
+    bool ok = entry.size() == static_cast<std::size_t>(ENTRY_LENGTH) && !isDeleted(entry);
+    for (const char c : entry) ok = ok && (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    if (!ok) {
+      std::fprintf(stderr, "import fault at %s\n", item.where.c_str());
+      std::abort();
+    }
+  }
+}
+
+// Runs one parser over the bytes; a Failure is a refusal, which is allowed.
+template <typename Parser>
+int fuzzImport(const std::uint8_t* data, std::size_t size, Parser parse) {
+  try {
+    checkImport(parse(std::string_view(reinterpret_cast<const char*>(data), size)));
+  } catch (const cli::Failure&) {
+  }
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "cli/index_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/atomic_file.h"
+#include "core/file_error.h"
+#include "core/listing.h"
+#include "core/match.h"
+#include "core/shown_names.h"
+
+namespace cli {
+
+std::string describeProblem(const IdxCheck& check) {
+  const std::string line = "line " + std::to_string(check.line) + ": ";
+  switch (check.problem) {
+    case IdxProblem::None:
+      return "";
+    case IdxProblem::BadLength:
+      return line + std::to_string(check.length) + " characters, not " +
+             std::to_string(ENTRY_LENGTH);
+    case IdxProblem::Unterminated:
+      return line + "no LF at the end, so it is not read";
+    case IdxProblem::TooManyLines:
+      return line + "more lines than the " + std::to_string(INDEX_SLOTS) +
+             " an index holds; it and the lines after it are not read";
+  }
+  return "";
+}
+
+std::string shownName(const std::string& path) { return shownFileName(path); }
+
+std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missingIsEmpty) {
+  if (missingIsEmpty) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return {};
+  }
+  IdxFile file;
+  try {
+    file = readIdxChecked(path, INDEX_SLOTS);
+  } catch (const FileError& e) {
+    throw Failure{EXIT_FINDING, e.description};
+  }
+  const IdxCheck& check = file.check;
+  if (check.problem == IdxProblem::BadLength) {
+    throw Failure{EXIT_FINDING, shownName(path) + "is either corrupted or not an IDX-file! (" +
+                                    describeProblem(check) + ")"};
+  }
+  if (check.problem != IdxProblem::None) {
+    if (use == Use::Rewrite) {
+      throw Failure{EXIT_FINDING, shownName(path) + ": " + describeProblem(check) +
+                                      "; rewriting the file would lose it, nothing changed"};
+    }
+    std::fprintf(stderr, "linkdex-cli: %s: %s\n", shownName(path).c_str(),
+                 describeProblem(check).c_str());
+  }
+  return std::move(file.entries);
+}
+
+std::string backupName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t bare = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find('.', bare);
+  if (dot == std::string::npos) return path + ".bak";
+  return path.substr(0, dot + 1) + "bak";
+}
+
+void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  try {
+    replaceFile(path, crLfLines(entries, static_cast<std::int32_t>(entries.size())),
+                backup && exists ? backupName(path) : std::string());
+  } catch (const FileError& e) {
+    throw Failure{EXIT_FINDING, e.description + "; " + path + " is as it was"};
+  }
+}
+
+IndexKind kindFor(const std::string& path, const std::string& option, IndexKind fallback) {
+  if (option == "web") return IndexKind::Web;
+  if (option == "email") return IndexKind::Email;
+  const std::string bare = foldText(bareFileName(path));
+  if (bare.find("mail") != std::string::npos) return IndexKind::Email;
+  return fallback;
+}
+
+}  // namespace cli

@@ -1,0 +1,60 @@
+// An index file as the command line reads and rewrites it: the reader's rules,
+// the writer's bytes and the atomic replace of core, and the kind a file name
+// suggests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/idx_check.h"
+#include "core/index_store.h"
+
+namespace cli {
+
+// The slots an index has: MAX_ENTRIES + 1, as the program reads them.
+constexpr std::int32_t INDEX_SLOTS = MAX_ENTRIES + 1;
+
+// Exit codes.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FINDING = 1;
+constexpr int EXIT_USAGE = 2;
+
+// A failure that ends a command with a message on stderr.
+struct Failure {
+  int code;
+  std::string message;
+};
+
+// What a command does with a file the reader reads only in part.
+enum class Use {
+  Read,     // a line the reader passes over is reported, the rest is used
+  Rewrite,  // a line the reader passes over refuses the command: rewriting would drop it
+};
+
+// The reason verify and the refusals give for a problem, e.g.
+// "line 3: 239 characters, not 240".
+std::string describeProblem(const IdxCheck& check);
+
+// Reads path; throws Failure when it cannot be read or is rejected (and, for
+// Rewrite, when it holds lines the reader passes over). A missing file is an
+// empty index when missingIsEmpty.
+std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missingIsEmpty = false);
+
+// Writes entries with core's writer bytes through the atomic replace, the old
+// file moved to its ".bak" name first when backup. Throws Failure.
+void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup);
+
+// The backup name: the bare name up to and including its first "." then
+// "bak" (web.idx gives web.bak), ".bak" added to a name without a dot.
+std::string backupName(const std::string& path);
+
+// --kind web|email, or from the file name: one whose bare name holds "mail"
+// (any case) is an e-mail index, fallback otherwise.
+IndexKind kindFor(const std::string& path, const std::string& option, IndexKind fallback);
+
+// The name shown in messages: the bare name in capitals, as the program shows it.
+std::string shownName(const std::string& path);
+
+}  // namespace cli

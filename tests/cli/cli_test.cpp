@@ -1,0 +1,769 @@
+// linkdex-cli as a user runs it: the built program in a child process, on
+// files made here, with its output read back as a script, a browser or a
+// mail client would read it.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli_runner.h"
+#include "core/ansi.h"
+#include "core/index_store.h"
+#include "core/listing.h"
+#include "core/sort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// An entry from UTF-8 fields.
+IndexEntry entry(const std::string& name, const std::string& address,
+                 const std::string& what = "") {
+  return makeEntry(*utf8ToAnsi(name), *utf8ToAnsi(address), *utf8ToAnsi(what));
+}
+
+std::string idx(const std::vector<IndexEntry>& entries) {
+  return crLfLines(entries, static_cast<std::int32_t>(entries.size()));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/linkdex-cli-test-XXXXXX";
+    dir = mkdtemp(name);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  CliRun cli(std::vector<std::string> args, const std::vector<std::string>& env = {},
+             const std::string& input = "") {
+    args.insert(args.begin(), LINKDEX_CLI);
+    return runProgram(args, env, input);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  fs::path dir;
+};
+
+// ---- usage ----
+
+TEST_F(Cli, EveryCommandHasHelpAndBadUsageIsCodeTwo) {
+  for (const char* command :
+       {"verify", "list", "find", "add", "sort", "export", "import", "query", "open", "check"}) {
+    const CliRun help = cli({command, "--help"});
+    EXPECT_EQ(help.code, 0) << command;
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    EXPECT_NE(help.out.find("Usage"), std::string::npos) << command;
+  }
+  EXPECT_EQ(cli({"--version"}).out, "linkdex-cli 3.3\n");
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                              {"frobnicate"},
+                                              {"list"},
+                                              {"find", "x.idx", "a", "--field", "b"},
+                                              {"sort", "x.idx", "--by", "what"},
+                                              {"check", "x.idx", "--jobs", "0"}}) {
+    const CliRun run = cli(bad);
+    EXPECT_EQ(run.code, 2) << (bad.empty() ? "" : bad[0]);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(run.err.empty());
+  }
+}
+
+// ---- verify ----
+
+TEST_F(Cli, VerifyNamesTheFirstBadLineAndWhy) {
+  const std::string record(240, 'r');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string report;
+    int code;
+  };
+  std::string tooMany;
+  for (int i = 0; i < 5002; ++i) tooMany += record + "\r\n";
+  const std::vector<Case> cases = {
+      {"empty.idx", "", "ok, 0 entries", 0},
+      {"lf.idx", record + "\n" + record + "\r\n", "ok, 2 entries", 0},
+      {"short.idx",
+       record + "\r\n" + record + "\r\n" + std::string(239, 'x') + "\r\n" + record + "\r\n",
+       "line 3: 239 characters, not 240", 1},
+      {"long.idx", record + "\r\n" + std::string(1000, 'x') + "\r\n",
+       "line 2: 1000 characters, not 240", 1},
+      {"emptyline.idx", record + "\r\n\r\n", "line 2: 0 characters, not 240", 1},
+      {"crcrlf.idx", record + "\r\r\n", "line 1: 241 characters, not 240", 1},
+      {"unterminated.idx", record + "\r\n" + record, "line 2: no LF at the end, so it is not read",
+       1},
+      {"toomany.idx", tooMany,
+       "line 5002: more lines than the 5001 an index holds; it and the lines after it are not read",
+       1},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir / c.name, c.bytes);
+    const CliRun run = cli({"verify", path(c.name)});
+    EXPECT_EQ(run.out, path(c.name) + ": " + c.report + "\n") << c.name;
+    EXPECT_EQ(run.code, c.code) << c.name;
+  }
+  // Several files: one bad one makes the code 1, a missing one is a message.
+  const CliRun all = cli({"verify", path("lf.idx"), path("short.idx"), path("missing.idx")});
+  EXPECT_EQ(all.code, 1);
+  EXPECT_EQ(lines(all.out).size(), 2u);
+  EXPECT_NE(all.err.find("missing.idx"), std::string::npos);
+}
+
+// ---- list and find ----
+
+TEST_F(Cli, ListAndFindGiveTheNumberedLinesAndJson) {
+  IndexEntry gone = entry("-Gone", "http://gone.example/");
+  gone[0] = static_cast<char>(DELETED_MARK);
+  const std::vector<IndexEntry> entries = {entry("WWW Consortium", "https://www.w3.example/"),
+                                           entry("Élan", "http://elan.example/", "café"), gone,
+                                           entry("plain", "http://plain.com", "x")};
+  writeFile(dir / "web.idx", idx(entries));
+
+  const CliRun list = cli({"list", path("web.idx")});
+  EXPECT_EQ(list.code, 0);
+  ASSERT_EQ(lines(list.out).size(), 4u);
+  EXPECT_EQ(lines(list.out)[1], ansiToUtf8(numberedLine(2, entries[1])));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> numbers;
+  };
+  for (const Case& c : std::vector<Case>{{{"www"}, {1}},
+                                         {{"élan"}, {2}},
+                                         {{"*"}, {1, 2, 3, 4}},
+                                         {{"**"}, {}},
+                                         {{"com ", "--field", "address"}, {4}},
+                                         {{"gone"}, {3}},
+                                         {{"CAFÉ", "--field", "what"}, {2}}}) {
+    std::vector<std::string> args = {"find", path("web.idx")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = cli(args);
+    std::vector<std::string> expected;
+    for (int n : c.numbers) expected.push_back(ansiToUtf8(numberedLine(n, entries[n - 1])));
+    EXPECT_EQ(lines(run.out), expected) << c.args[0];
+    EXPECT_EQ(run.code, c.numbers.empty() ? 1 : 0) << c.args[0];
+  }
+
+  const nlohmann::json json =
+      nlohmann::json::parse(cli({"find", path("web.idx"), "n", "--json"}).out);
+  ASSERT_EQ(json.size(), 4u);
+  EXPECT_EQ(json[2]["number"], 3);
+  EXPECT_EQ(json[2]["name"], "Gone");
+  EXPECT_EQ(json[2]["deleted"], true);
+  EXPECT_EQ(json[1]["name"], "Élan");
+  EXPECT_EQ(json[1]["what"], "café");
+  EXPECT_EQ(json[1]["deleted"], false);
+}
+
+TEST_F(Cli, ARejectedFileIsRefusedByEveryCommand) {
+  writeFile(dir / "bad.idx", std::string(239, 'x') + "\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", path("bad.idx")},
+        {"find", path("bad.idx"), "x"},
+        {"export", path("bad.idx"), "--format", "csv"},
+        {"query", path("bad.idx"), "x"},
+        {"add", path("bad.idx"), "--name", "n", "--address", "a"},
+        {"sort", path("bad.idx"), "--by", "name"}}) {
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, 1) << args[0];
+    EXPECT_NE(run.err.find("BAD.IDXis either corrupted or not an IDX-file! (line 1: 239"),
+              std::string::npos)
+        << args[0] << run.err;
+  }
+  EXPECT_EQ(readFile(dir / "bad.idx"), std::string(239, 'x') + "\r\n");
+}
+
+// ---- add and sort ----
+
+TEST_F(Cli, AddFollowsTheInputRules) {
+  IndexEntry gone = entry("Gone", "http://gone.example/");
+  gone[0] = static_cast<char>(DELETED_MARK);
+  const std::string start = idx({entry("Search", "http://search.example/"), gone});
+  writeFile(dir / "web.idx", start);
+  writeFile(dir / "email.idx", idx({entry("Ann", "ann@example.org")}));
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"web.idx",
+       {"--name", "Other", "--address", "http://search.example/"},
+       1,
+       "This WEB SITE already exists! (item 1)"},
+      {"web.idx",
+       {"--name", "Back", "--address", "http://gone.example/"},
+       1,
+       "This WEB SITE already exists! (item 2)"},
+      {"web.idx",
+       {"--name", "", "--address", "http://x.example/"},
+       1,
+       "needs a name and an address"},
+      {"web.idx", {"--name", "x", "--address", std::string(61, 'a')}, 1, "more than its 60"},
+      {"web.idx", {"--name", "日本", "--address", "http://jp.example/"}, 1, "cannot hold"},
+      {"web.idx", {"--name", "a\nb", "--address", "http://lf.example/"}, 1, "line break"},
+      {"email.idx",
+       {"--name", "Ann", "--address", "ann@example.org"},
+       1,
+       "This E-MAIL ADDRESS already exists! (item 1)"},
+      {"email.idx", {"--name", "Ann B", "--address", "ann@example.org"}, 0, "item 2 added"},
+      {"web.idx", {"--name", "Case", "--address", "http://SEARCH.example/"}, 0, "item 3 added"},
+      {"web.idx",
+       {"--name", "   ", "--address", "http://spaces.example/", "--what", "Wö"},
+       0,
+       "item 4 added"},
+      {"new.idx", {"--name", "First", "--address", "http://first.example/"}, 0, "item 1 added"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = fs::exists(dir / c.file) ? readFile(dir / c.file) : "";
+    std::vector<std::string> args = {"add", path(c.file)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, c.code) << c.args[1] << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[1] << run.err;
+    if (c.code != 0) {
+      EXPECT_EQ(readFile(dir / c.file), before) << c.args[1];
+    }
+  }
+  EXPECT_EQ(readFile(dir / "web.idx"), start + idx({entry("Case", "http://SEARCH.example/"),
+                                                    entry("   ", "http://spaces.example/", "Wö")}));
+  // --backup keeps the previous file under its .bak name.
+  ASSERT_EQ(cli({"add", path("web.idx"), "--name", "B", "--address", "b", "--backup"}).code, 0);
+  EXPECT_EQ(readFile(dir / "web.bak").size(), 4u * 242);
+  EXPECT_EQ(readFile(dir / "web.idx").size(), 5u * 242);
+}
+
+TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
+  // A read-only file system refuses even root.
+  const fs::path mountPoint = dir / "ro";
+  fs::create_directory(mountPoint);
+  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string old = idx({entry("Kept", "http://kept.example/"), entry("A", "http://a/")});
+  writeFile(mountPoint / "web.idx", old);
+  ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+  const CliRun add =
+      cli({"add", (mountPoint / "web.idx").string(), "--name", "N", "--address", "n"});
+  const CliRun sort = cli({"sort", (mountPoint / "web.idx").string(), "--by", "name"});
+  writeFile(dir / "in.csv", "name,address\r\nx,http://x/\r\n");
+  const CliRun import =
+      cli({"import", "--format", "csv", path("in.csv"), "-o", (mountPoint / "web.idx").string()});
+  const std::string after = readFile(mountPoint / "web.idx");
+  const auto left = std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
+  umount(mountPoint.c_str());
+  for (const CliRun* run : {&add, &sort, &import}) {
+    EXPECT_EQ(run->code, 1);
+    EXPECT_NE(run->err.find("is as it was"), std::string::npos) << run->err;
+  }
+  EXPECT_EQ(after, old);
+  EXPECT_EQ(left, 1);
+
+  // A full disk: the new file is larger than the room left, so a writer that
+  // truncated the old file first would lose it half way.
+  const fs::path full = dir / "full";
+  fs::create_directory(full);
+  ASSERT_EQ(mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k"), 0);
+  writeFile(full / "web.idx", old);
+  writeFile(full / "filler", std::string(128 * 1024, 'f'));  // cut short where the room ends
+  std::string many = "name,address\r\n";
+  for (int i = 0; i < 100; ++i)
+    many += "n" + std::to_string(i) + ",http://" + std::to_string(i) + "/\r\n";
+  writeFile(dir / "many.csv", many);
+  const CliRun tooBig =
+      cli({"import", "--format", "csv", path("many.csv"), "-o", (full / "web.idx").string()});
+  const std::string kept = readFile(full / "web.idx");
+  const auto files = std::distance(fs::directory_iterator(full), fs::directory_iterator());
+  umount(full.c_str());
+  EXPECT_EQ(tooBig.code, 1);
+  EXPECT_NE(tooBig.err.find("is as it was"), std::string::npos) << tooBig.err;
+  EXPECT_EQ(kept, old);
+  EXPECT_EQ(files, 2);  // no temporary file left beside it
+}
+
+TEST_F(Cli, SortIsTheProgramsSortWithDeletedEntriesRemoved) {
+  std::vector<IndexEntry> entries = {entry("beta", "http://b/"), entry("Alpha", "http://z/"),
+                                     entry("Gamma", "http://a/", "2"),
+                                     entry("Gamma", "http://a/", "1"), entry("delta", "http://d/")};
+  entries[4][0] = static_cast<char>(DELETED_MARK);
+  for (const auto& [by, start] : {std::pair{"name", SORT_BY_NAME}, {"address", SORT_BY_ADDRESS}}) {
+    for (const bool descending : {false, true}) {
+      writeFile(dir / "web.idx", idx(entries));
+      std::vector<std::string> args = {"sort", path("web.idx"), "--by", by};
+      if (descending) args.push_back("--descending");
+      const CliRun run = cli(args);
+      EXPECT_EQ(run.code, 0) << run.err;
+      std::vector<IndexEntry> expected = entries;
+      const std::int32_t count = removeDeleted(expected, 5);
+      sortEntries(expected, count, start, descending);
+      expected.resize(static_cast<std::size_t>(count));
+      EXPECT_EQ(readFile(dir / "web.idx"), idx(expected)) << by << descending;
+    }
+  }
+  writeFile(dir / "one.idx", idx({entry("x", "y")}));
+  EXPECT_EQ(cli({"sort", path("one.idx"), "--by", "name"}).code, 1);
+  // A last line the reader passes over would be lost by a rewrite: refused.
+  writeFile(dir / "tail.idx", idx(entries) + std::string(240, 't'));
+  const CliRun tail = cli({"sort", path("tail.idx"), "--by", "name"});
+  EXPECT_EQ(tail.code, 1);
+  EXPECT_NE(tail.err.find("line 6: no LF at the end"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "tail.idx").size(), 5u * 242 + 240);
+}
+
+// ---- export and import ----
+
+TEST_F(Cli, ExportThenImportGivesTheSameBytes) {
+  const std::vector<IndexEntry> web = {
+      entry("Weather & Radar <live>", "https://weather.example/?a=1&b=\"2\"", "Forecasts, maps"),
+      entry("Café Müller", "http://cafe.example/", "Ünïcödé € – “quotes”"),
+      entry(std::string(60, 'N'), std::string(60, 'A'), std::string(120, 'W')),
+      entry("Comma, \"quote\"", "http://c.example/", "semi; back\\slash")};
+  const std::vector<IndexEntry> email = {
+      entry("Ann Example", "ann@example.org", "Note, with; all\\ C:\\new"),
+      entry("Zoë", "zoe@example.org"), entry("Long", "long@example.org", std::string(120, 'n'))};
+  writeFile(dir / "web.idx", idx(web));
+  writeFile(dir / "email.idx", idx(email));
+  for (const auto& [file, format] : {std::pair{"web.idx", "html"},
+                                     {"web.idx", "csv"},
+                                     {"email.idx", "vcard"},
+                                     {"email.idx", "csv"}}) {
+    const CliRun exported = cli({"export", path(file), "--format", format});
+    ASSERT_EQ(exported.code, 0) << format;
+    const std::string copy = std::string("copy-") + format + "-" + file;
+    writeFile(dir / "exported", exported.out);
+    const CliRun imported =
+        cli({"import", "--format", format, path("exported"), "-o", path(copy), "--strict"});
+    EXPECT_EQ(imported.code, 0) << format << imported.err;
+    EXPECT_EQ(readFile(dir / copy), readFile(dir / file)) << format << " " << file;
+  }
+  // The same file once more: every entry is a duplicate and nothing changes.
+  writeFile(dir / "again.csv", cli({"export", path("web.idx"), "--format", "csv"}).out);
+  const CliRun again = cli({"import", "--format", "csv", path("again.csv"), "-o", path("web.idx")});
+  EXPECT_NE(again.err.find("0 entries imported into " + path("web.idx") + ", 4 duplicates"),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(readFile(dir / "web.idx"), idx(web));
+}
+
+TEST_F(Cli, ABrowsersBookmarkFileImportsWithItsReports) {
+  const CliRun run =
+      cli({"import", "--format", "html", FIXTURES "/bookmarks.html", "-o", path("web.idx")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string longUrl = "https://long.example/" + std::string(300 - 21, 'a');
+  EXPECT_EQ(readFile(dir / "web.idx"),
+            idx({entry("Weather & Radar", "https://weather.example/", "Forecasts <daily> \"live\""),
+                 entry("Café Müller", "https://cafe.example/menu?a=1&b=2", "Café & Food"),
+                 entry("?????", "https://tokyo.example/", "Café & Food / Deeper"),
+                 entry("?????? ??????", "https://moscow.example/", "Café & Food / Deeper"),
+                 entry("A very long address", longUrl.substr(0, 60), "Bookmarks Toolbar"),
+                 entry("Price in € – €5", "https://euro.example/", "Bookmarks Toolbar")}));
+  const std::vector<std::string> expected = {
+      "line 20: name: 5 characters the index cannot hold, stored as '?': U+6771 '東', U+4EAC "
+      "'京', U+306E 'の', U+5929 '天', U+6C17 '気'",
+      "line 21: name: 12 characters the index cannot hold",
+      "line 29: address: 300 characters cut to 60",
+      "line 14: a saved query, not an address, skipped",
+      "line 30: no name (an entry needs both), skipped",
+      "line 31: a link without an address, skipped",
+      "6 entries imported into " + path("web.idx") +
+          ", 1 duplicates skipped, 3 items skipped, 3 "
+          "fields changed"};
+  for (const std::string& report : expected) {
+    EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
+  }
+  // --strict refuses the same file and writes nothing.
+  const CliRun strict = cli({"import", "--format", "html", FIXTURES "/bookmarks.html", "-o",
+                             path("strict.idx"), "--strict"});
+  EXPECT_EQ(strict.code, 1);
+  EXPECT_NE(strict.err.find("3 fields would change (--strict); nothing imported"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "strict.idx"));
+}
+
+TEST_F(Cli, CsvAndVcardEdges) {
+  writeFile(dir / "in.csv",
+            "\xEF\xBB\xBFWhat,Name,Address,extra\r\n"
+            "\"multi\r\nline\",\"A \"\"quoted\"\" name\",http://a/,x\r\n"
+            "\r\n"
+            ",No what,http://b/\n"
+            "nul\x01here,,http://c/\r\n");
+  const CliRun csv = cli({"import", "--format", "csv", path("in.csv"), "-o", path("web.idx")});
+  EXPECT_EQ(csv.code, 0) << csv.err;
+  EXPECT_EQ(readFile(dir / "web.idx"), idx({entry("A \"quoted\" name", "http://a/", "multi line"),
+                                            entry("No what", "http://b/")}));
+  EXPECT_NE(csv.err.find("line 6: no name"), std::string::npos) << csv.err;
+  writeFile(dir / "open.csv", "name,address\r\n\"never closed,x\r\n");
+  const CliRun open = cli({"import", "--format", "csv", path("open.csv"), "-o", path("o.idx")});
+  EXPECT_EQ(open.code, 1);
+  EXPECT_NE(open.err.find("line 2: a quoted field that never ends"), std::string::npos);
+  writeFile(dir / "header.csv", "title,url\r\nx,y\r\n");
+  EXPECT_EQ(cli({"import", "--format", "csv", path("header.csv"), "-o", path("o.idx")}).code, 1);
+  EXPECT_FALSE(fs::exists(dir / "o.idx"));
+
+  writeFile(dir / "in.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Example;Ann;;Dr.;\r\nitem1.EMAIL;TYPE=INTERNET:ann@"
+            "exa\r\n mple.org\r\nEMAIL:ann@work.example\r\nNOTE:Line one\\nline two\\, "
+            "and\\;more\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\nVERSION:4.0\nFN:No Mail\nEND:VCARD\n"
+            "BEGIN:VCARD\nVERSION:4.0\nFN:Bo\nEMAIL:bo@example.org\n");
+  const CliRun vcard = cli({"import", "--format", "vcard", path("in.vcf"), "-o", path("book.idx")});
+  EXPECT_EQ(vcard.code, 0) << vcard.err;
+  EXPECT_EQ(readFile(dir / "book.idx"),
+            idx({entry("Dr. Ann Example", "ann@example.org", "Line one line two, and;more"),
+                 entry("Dr. Ann Example", "ann@work.example", "Line one line two, and;more")}));
+  EXPECT_NE(vcard.err.find("line 9: a card without an e-mail address"), std::string::npos);
+  EXPECT_NE(vcard.err.find("line 13: a card that never ends"), std::string::npos);
+}
+
+// The two browsers' own stores, with only the tables and fields the import reads.
+class Browsers : public Cli {
+ protected:
+  void makePlaces(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql = R"(
+      CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR);
+      CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,
+        parent INTEGER, position INTEGER, title LONGVARCHAR, guid TEXT UNIQUE);
+      CREATE TABLE moz_bookmarks_deleted (guid TEXT PRIMARY KEY, dateRemoved INTEGER);
+      INSERT INTO moz_places VALUES (1, 'https://weather.example/', 'Weather (history)'),
+        (2, 'https://docs.example/', NULL), (3, 'https://gone.example/', 'Gone'),
+        (4, 'place:sort=8', NULL), (5, 'https://tokyo.example/', NULL),
+        (6, 'https://orphan.example/', NULL), (7, 'https://second.example/', NULL),
+        (8, 'https://uber.example/', NULL);
+      INSERT INTO moz_bookmarks VALUES
+        (1, 2, NULL, 0, 0, '', 'root________'),
+        (2, 2, NULL, 1, 0, 'menu', 'menu________'),
+        (3, 2, NULL, 1, 1, 'toolbar', 'toolbar_____'),
+        (4, 2, NULL, 1, 2, 'tags', 'tags________'),
+        (5, 2, NULL, 1, 3, 'unfiled', 'unfiled_____'),
+        (10, 1, 7, 2, 2, 'Second in menu', 'bm10'),
+        (11, 1, 1, 2, 0, 'Weather', 'bm11'),
+        (12, 3, NULL, 2, 1, NULL, 'sep12'),
+        (13, 2, NULL, 3, 0, 'Dev', 'fo13'),
+        (14, 2, NULL, 13, 0, 'Deeper', 'fo14'),
+        (15, 1, 2, 14, 0, 'Docs', 'bm15'),
+        (16, 1, 4, 2, 3, 'Most Visited', 'bm16'),
+        (17, 2, NULL, 4, 0, 'weather-tag', 'fo17'),
+        (18, 1, 1, 17, 0, NULL, 'bm18'),
+        (19, 1, 5, 5, 0, '東京', 'bm19'),
+        (21, 1, 8, 5, 1, 'ûber', 'bm21'),
+        (20, 1, 6, 999, 0, 'Orphan', 'bm20');
+      INSERT INTO moz_bookmarks_deleted VALUES ('bm03', 1700000000);
+    )";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
+  const fs::path profile = dir / "home/.mozilla/firefox/abcd.default-release";
+  fs::create_directories(profile);
+  makePlaces(profile / "places.sqlite");
+  writeFile(dir / "home/.mozilla/firefox/profiles.ini",
+            "[Profile0]\nName=default\nIsRelative=1\nPath=abcd.default\n\n"
+            "[Install4F96D1932A9F858E]\nDefault=abcd.default-release\nLocked=1\n");
+  // A running browser: a write transaction held open on the database.
+  sqlite3* browser = nullptr;
+  ASSERT_EQ(sqlite3_open((profile / "places.sqlite").c_str(), &browser), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(browser,
+                         "BEGIN EXCLUSIVE; INSERT INTO moz_places VALUES (50, 'https://new/', '');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // Sizes only: opening and closing the file here would drop this process's lock.
+  const auto before = fs::file_size(profile / "places.sqlite");
+  const CliRun run = cli({"import", "--from", "firefox", "-o", path("web.idx")},
+                         {"HOME=" + (dir / "home").string()});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(readFile(dir / "web.idx"),
+            idx({entry("Weather", "https://weather.example/"),
+                 entry("Second in menu", "https://second.example/"),
+                 entry("Docs", "https://docs.example/", "Bookmarks Toolbar / Dev / Deeper"),
+                 entry("??", "https://tokyo.example/", "Other Bookmarks"),
+                 entry(" ûber", "https://uber.example/", "Other Bookmarks")}));
+  // The separator, the tag folder's link and the link outside the tree are passed over.
+  const std::string summary = "5 entries imported into " + path("web.idx") +
+                              ", 0 duplicates skipped, 1 items skipped, 2 fields changed";
+  for (const std::string& report :
+       {std::string("bookmark 16: a saved query, not an address, skipped"),
+        std::string("bookmark 21: name: begins with the character that marks a deleted entry"),
+        summary}) {
+    EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
+  }
+  // The browser's transaction goes on undisturbed and no file was left beside it.
+  EXPECT_EQ(sqlite3_exec(browser, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(browser);
+  EXPECT_EQ(before, fs::file_size(profile / "places.sqlite"));
+  for (const auto& e : fs::directory_iterator(profile)) {
+    EXPECT_EQ(e.path().filename(), "places.sqlite");
+  }
+  // An explicit profile folder; a missing one is a clear refusal.
+  EXPECT_EQ(
+      cli({"import", "--from", "firefox", "--profile", profile.string(), "-o", path("again.idx")})
+          .code,
+      0);
+  const CliRun missing =
+      cli({"import", "--from", "firefox", "--profile", path("nowhere"), "-o", path("x.idx")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("no such database"), std::string::npos);
+}
+
+TEST_F(Browsers, ChromiumBookmarksImportWhileTheFileIsLocked) {
+  const fs::path profile = dir / "config/chromium/Default";
+  fs::create_directories(profile);
+  const nlohmann::json bookmarks = {
+      {"checksum", "0"},
+      {"version", 1},
+      {"roots",
+       {{"bookmark_bar",
+         {{"name", "Bookmarks bar"},
+          {"type", "folder"},
+          {"children",
+           {{{"type", "url"}, {"name", "Weather"}, {"url", "https://weather.example/"}},
+            {{"type", "folder"},
+             {"name", "Dev"},
+             {"children",
+              {{{"type", "folder"},
+                {"name", "Deeper"},
+                {"children",
+                 {{{"type", "url"}, {"name", "Docs"}, {"url", "https://docs.example/"}}}}},
+               {{"type", "url"}, {"name", "Ελληνικά"}, {"url", "https://greek.example/"}}}}},
+            {{"type", "url"}, {"name", "No address"}},
+            {{"type", "separator"}, {"name", "----"}}}}}},
+        {"other",
+         {{"name", "Other bookmarks"},
+          {"type", "folder"},
+          {"children",
+           {{{"type", "url"}, {"name", "Weather again"}, {"url", "https://weather.example/"}},
+            {{"type", "url"}, {"name", "ûber"}, {"url", "https://uber.example/"}}}}}},
+        {"synced",
+         {{"name", "Mobile bookmarks"},
+          {"type", "folder"},
+          {"children", nlohmann::json::array()}}}}}};
+  writeFile(profile / "Bookmarks", bookmarks.dump());
+  const int lock = open((profile / "Bookmarks").c_str(), O_RDWR);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const CliRun run = cli({"import", "--from", "chromium", "-o", path("web.idx")},
+                         {"XDG_CONFIG_HOME=" + (dir / "config").string()});
+  close(lock);
+  EXPECT_EQ(run.code, 0) << run.err;
+  IndexEntry uber = entry(" ûber", "https://uber.example/", "Other bookmarks");
+  EXPECT_EQ(readFile(dir / "web.idx"),
+            idx({entry("Weather", "https://weather.example/", "Bookmarks bar"),
+                 entry("Docs", "https://docs.example/", "Bookmarks bar / Dev / Deeper"),
+                 entry("????????", "https://greek.example/", "Bookmarks bar / Dev"), uber}));
+  // The separator is passed over.
+  const std::string summary = "4 entries imported into " + path("web.idx") +
+                              ", 1 duplicates skipped, 1 items skipped, 2 fields changed";
+  for (const std::string& report :
+       {std::string("bookmark 6: a link without an address, skipped"),
+        std::string("begins with the character that marks a deleted entry, stored with a space "
+                    "before it"),
+        summary}) {
+    EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
+  }
+  writeFile(profile / "Bookmarks", "{\"roots\": [");
+  const CliRun broken = cli(
+      {"import", "--from", "chromium", "--profile", profile.string(), "-o", path("broken.idx")});
+  EXPECT_EQ(broken.code, 1);
+  EXPECT_FALSE(fs::exists(dir / "broken.idx"));
+}
+
+// ---- query ----
+
+TEST_F(Cli, QueryReadsBackAsAMailClientReadsIt) {
+  IndexEntry gone = entry("Ann Old", "ann@old.example");
+  gone[0] = static_cast<char>(DELETED_MARK);
+  writeFile(dir / "email.idx", idx({entry("Ann Example", "ann@example.org", "Work"),
+                                    entry("Bob", "bob@example.org", "knows ann"), gone,
+                                    entry("Zoë Ärger", "zoe@example.org")}));
+  // A mail client takes the first line as a message, then address TAB name TAB other.
+  auto read = [](const std::string& out) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> all = lines(out);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      std::vector<std::string> fields;
+      std::istringstream in(all[i]);
+      for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+      rows.push_back(fields);
+    }
+    return rows;
+  };
+  const CliRun ann = cli({"query", path("email.idx"), "ANN"});
+  EXPECT_EQ(ann.code, 0);
+  EXPECT_EQ(lines(ann.out)[0], "linkdex-cli: 2 entries in EMAIL.IDX");
+  EXPECT_EQ(read(ann.out),
+            (std::vector<std::vector<std::string>>{{"ann@example.org", "Ann Example", "Work"},
+                                                   {"bob@example.org", "Bob", "knows ann"}}));
+  EXPECT_EQ(read(cli({"query", path("email.idx"), "ärger"}).out),
+            (std::vector<std::vector<std::string>>{{"zoe@example.org", "Zoë Ärger"}}));
+  const CliRun none = cli({"query", path("email.idx"), "nobody"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_TRUE(none.out.empty());
+}
+
+// ---- open ----
+
+TEST_F(Cli, OpenPassesTheAddressAsOneArgumentNeverThroughAShell) {
+  const fs::path bin = dir / "bin";
+  fs::create_directory(bin);
+  writeFile(
+      bin / "xdg-open",
+      "#!/bin/sh\nprintf '%s\\n' \"$#\" > \"$ARGS_OUT\"\nprintf '%s' \"$1\" >> \"$ARGS_OUT\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  // Run in dir, so that a shell would make the files there.
+  const std::string hostile = "http://x.example/$(touch pwned);touch pwned2";
+  writeFile(dir / "web.idx", idx({entry("Hostile", hostile), entry("Bare", "-help.example"),
+                                  entry("Quote", "http://q/'\"`|&")}));
+  writeFile(dir / "email.idx", idx({entry("Ann", "ann@example.org")}));
+  const std::vector<std::string> env = {"PATH=" + bin.string() + ":/usr/bin:/bin",
+                                        "ARGS_OUT=" + path("args")};
+  struct Case {
+    std::string file;
+    std::string item;
+    std::string argument;
+  };
+  for (const Case& c : std::vector<Case>{{"web.idx", "1", hostile},
+                                         {"web.idx", "2", "http://-help.example"},
+                                         {"web.idx", "3", "http://q/'\"`|&"},
+                                         {"email.idx", "1", "mailto:ann@example.org"}}) {
+    fs::remove(dir / "args");
+    const CliRun run = runProgram({LINKDEX_CLI, "open", path(c.file), c.item}, env, "", 60, dir);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "args"), "1\n" + c.argument);
+  }
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned2"));
+  EXPECT_EQ(cli({"open", path("web.idx"), "4"}, env).code, 1);
+  writeFile(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+  EXPECT_EQ(cli({"open", path("web.idx"), "1"}, env).code, 1);
+  EXPECT_EQ(cli({"open", path("web.idx"), "1"}, {"PATH=" + path("empty")}).code, 1);
+}
+
+// ---- check ----
+
+// The test server on 127.0.0.1, stopped by closing its stdin and then killed.
+class Server {
+ public:
+  Server() {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string python = PYTHON, script = HTTP_SERVER;
+    char* argv[] = {python.data(), script.data(), nullptr};
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    pollfd p{out[0], POLLIN, 0};
+    std::string line;
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    port = line.empty() ? 0 : std::stoi(line);
+  }
+  ~Server() {
+    close(stdin_);
+    if (pid_ > 0) {
+      for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) usleep(100000);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port = 0;
+
+ private:
+  pid_t pid_ = 0;
+  int stdin_ = -1;
+};
+
+int closedPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t size = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+  close(s);  // nothing listens there now
+  return ntohs(a.sin_port);
+}
+
+TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
+  Server server;
+  ASSERT_GT(server.port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  IndexEntry deleted = entry("Deleted", base + "/missing");
+  deleted[0] = static_cast<char>(DELETED_MARK);
+  writeFile(dir / "web.idx",
+            idx({entry("ok", base + "/ok"), entry("moved", base + "/moved"),
+                 entry("missing", base + "/missing"), entry("error", base + "/error"),
+                 entry("nohead", base + "/nohead"), entry("hang", base + "/hang"),
+                 entry("closed", closed), entry("mail", "mailto:a@b"), deleted,
+                 entry("loop", base + "/loop"), entry("forbidden", base + "/forbidden")}));
+  const CliRun run = cli({"check", path("web.idx"), "--timeout", "1", "--jobs", "4"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  const std::vector<std::string> expected = {
+      "   2 moved 301 " + base + "/moved -> " + base + "/ok",
+      "   3 dead 404 " + base + "/missing",
+      "   4 dead 500 " + base + "/error",
+      "   6 dead timeout " + base + "/hang",
+      "   7 dead Couldn't connect to server " + closed,
+      "  10 dead Number of redirects hit maximum amount " + base + "/loop",
+      "  11 dead 403 " + base + "/forbidden"};
+  const std::vector<std::string> got = lines(run.out);
+  ASSERT_EQ(got.size(), expected.size()) << run.out;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i].rfind(expected[i], 0), 0u) << got[i];
+  EXPECT_NE(run.err.find("9 links checked: 6 dead, 1 moved"), std::string::npos) << run.err;
+
+  const nlohmann::json json =
+      nlohmann::json::parse(cli({"check", path("web.idx"), "--timeout", "1", "--json"}).out);
+  ASSERT_EQ(json.size(), 7u);
+  EXPECT_EQ(json[0]["number"], 2);
+  EXPECT_EQ(json[0]["result"], "moved");
+  EXPECT_EQ(json[0]["status"], 301);
+  EXPECT_EQ(json[0]["final_status"], 200);
+  EXPECT_EQ(json[0]["final_address"], base + "/ok");
+  EXPECT_EQ(json[3]["error"], "timeout");
+
+  writeFile(dir / "good.idx", idx({entry("ok", base + "/ok"), entry("nohead", base + "/nohead")}));
+  const CliRun good = cli({"check", path("good.idx")});
+  EXPECT_EQ(good.code, 0) << good.err;
+  EXPECT_EQ(good.out, "");
+}
+
+}  // namespace

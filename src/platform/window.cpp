@@ -64,7 +64,6 @@ class ClientArea : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
   }
-  QImage image;
   HWND handle = nullptr;
   // Where the client area's top-left corner is on the screen, kept until the
   // window or the area moves: the main loop asks on every pass.
@@ -75,18 +74,29 @@ class ClientArea : public QWidget {
     return *origin;
   }
 
+  // The image the program draws into, made afresh in the window colour at
+  // its first use after a resize, so a resize followed by another before
+  // anything is drawn (the menu bar's arrival at start-up) makes no image.
+  QImage& canvas() {
+    if (stale_) {
+      image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+      image_.fill(WINDOW_COLOUR);
+      stale_ = false;
+    }
+    return image_;
+  }
+
  protected:
   void moveEvent(QMoveEvent*) override { origin.reset(); }
   void showEvent(QShowEvent*) override { origin.reset(); }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    p.drawImage(e->rect(), image, e->rect());
+    p.drawImage(e->rect(), canvas(), e->rect());
   }
   void resizeEvent(QResizeEvent*) override {
     origin.reset();
-    QImage fresh(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    fresh.fill(WINDOW_COLOUR);
-    image = fresh;
+    image_ = QImage();
+    stale_ = true;
     PostMessage(handle, WM_PAINT, 0, 0);
   }
   void mousePressEvent(QMouseEvent* e) override {
@@ -95,6 +105,10 @@ class ClientArea : public QWidget {
       PostMessage(handle, WM_RBUTTONDOWN, 0, (p.y() << 16) | (p.x() & 0xffff));
     }
   }
+
+ private:
+  QImage image_;
+  bool stale_ = false;  // image_ is to be made afresh at its next use
 };
 
 class MainWindow : public QWidget {
@@ -308,7 +322,7 @@ void attachMenuBar(HWND window, QMenuBar* bar) {
 }
 
 QImage* canvasOf(HWND window) {
-  return window == mainRec.get() && mainWin() ? &mainWin()->client->image : nullptr;
+  return window == mainRec.get() && mainWin() ? &mainWin()->client->canvas() : nullptr;
 }
 
 void canvasChanged(HWND window, const QRect& area) {

@@ -321,3 +321,28 @@ TEST(Read, ARejectedFileEmptiesTheIndexAndClearsItsName) {
   story.run();
   EXPECT_EQ(story.messages().back(), "BAD.IDXis either corrupted or not an IDX-file! (red, 35)");
 }
+
+// A web.idx kept as a link into a synced folder stays a link: the file it
+// leads to gets the new records, its backup goes beside it.
+TEST(Write, ThroughALinkKeepsTheLinkAndBacksUpBesideTheRealFile) {
+  Story story;
+  fs::create_directory(story.path("synced"));
+  { std::ofstream(story.path("synced/victim.idx"), std::ios::binary) << records(2); }
+  fs::create_symlink("synced/victim.idx", story.path("link.idx"));
+  story.file("web.idx", records(12));
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("link")
+      .answer(IDYES, "LINK.IDX already exists! Back it up?")
+      .check([&] {
+        EXPECT_TRUE(fs::is_symlink(story.path("link.idx")));
+        EXPECT_EQ(fileBytes(story.path("synced/victim.idx")), records(12));
+        EXPECT_EQ(fileBytes(story.path("synced/victim.bak")), records(2));
+        EXPECT_FALSE(store.webModified);
+      });
+  story.run();
+  EXPECT_THAT(story.messages(), ::testing::Contains("LINK.IDX contains 12 items! (blue, 18)"));
+  EXPECT_THAT(strays(story.folder(), {"web.idx", "link.idx", "synced"}), ::testing::IsEmpty());
+  EXPECT_THAT(strays(story.path("synced"), {"victim.idx", "victim.bak"}), ::testing::IsEmpty());
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/ansi.h"
 #include "core/entry_rules.h"
@@ -57,7 +58,10 @@ void copyAddressToClipboard() {
   const std::string text = promptItemNumber("Enter Item #", "");
   if (CHK_VALU(1, store.workCount, text.c_str()) == 0) return;
   const IndexEntry& entry = store.workEntries[itemNumberIn(text) - 1];
-  const std::string address(trimSpaces(entryAddress(entry)));
+  // An old file may hold a NUL in the field: the text ends there.
+  std::string_view field = entryAddress(entry);
+  field = field.substr(0, field.find('\0'));
+  const std::string address(trimSpaces(field));
   // An all-space Address has nothing to copy: the clipboard keeps what it
   // holds, and the user is told why.
   if (address.empty()) {

@@ -3,15 +3,19 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QUrl>
 #include <string>
 
@@ -91,6 +95,47 @@ QList<QUrl> places() {
   return urls;
 }
 
+// Icons and type names from what a folder listing already knows, never from
+// a file's contents: reading one to guess its type blocks for good on a
+// kernel file such as /proc/kmsg, and decoding theme icons costs more than
+// the rest of the dialog.
+class PlainIcons : public QAbstractFileIconProvider {
+ public:
+  PlainIcons() {
+    QStyle* style = QApplication::style();
+    folder_ = style->standardIcon(QStyle::SP_DirIcon);
+    file_ = style->standardIcon(QStyle::SP_FileIcon);
+    drive_ = style->standardIcon(QStyle::SP_DriveHDIcon);
+    computer_ = style->standardIcon(QStyle::SP_ComputerIcon);
+  }
+  QIcon icon(IconType type) const override {
+    switch (type) {
+      case Computer:
+      case Network:
+        return computer_;
+      case Drive:
+        return drive_;
+      case Folder:
+      case Desktop:
+      case Trashcan:
+        return folder_;
+      case File:
+        return file_;
+    }
+    return file_;
+  }
+  QIcon icon(const QFileInfo& info) const override { return info.isDir() ? folder_ : file_; }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    if (info.isSymLink()) return QStringLiteral("Link");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+  }
+
+ private:
+  QIcon folder_, file_, drive_, computer_;
+};
+
 // Qt's file dialog with its own accept: a name ending in "/" (or "." and
 // "..") opens that folder; any other name, a folder's included, is the
 // user's choice. No overwrite question is asked.
@@ -100,6 +145,11 @@ class FileSelector : public QFileDialog {
     setObjectName(platform::names::FILESELECT);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
+    setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    // One for the whole run: the model's own thread may still ask it while
+    // a dialog goes.
+    static PlainIcons* const icons = new PlainIcons;
+    setIconProvider(icons);
     setFileMode(QFileDialog::AnyFile);
     setWindowModality(Qt::ApplicationModal);
   }

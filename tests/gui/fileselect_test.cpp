@@ -1,6 +1,7 @@
 // The file selector on Qt's real file dialog: what it hands back for a typed
 // name or path, the kind of entry, folders, cancelling and its look.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,3 +225,63 @@ TEST_F(FileSelectTest, SaveModeAsksNoOverwriteQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names of the files (not folders) opened in folder since the watch began.
+std::vector<std::string> filesOpened(int watch) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_OPEN) && !(event->mask & IN_ISDIR) && event->len > 0) {
+        names.emplace_back(event->name);
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// Icons and types come from the listing alone: no file of the folder shown
+// is opened, not even one whose name tells nothing of its type.
+TEST_F(FileSelectTest, ListingAFolderOpensNoFileInIt) {
+  folder.write("notes", "no name extension\n");
+  folder.write("data.idx", std::string(240, 'x') + "\r\n");
+  folder.write("page.html", "<html><body></body></html>\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
+  select({[](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    QTest::qWait(800);  // the model's own thread lists the folder meanwhile
+    QTest::keyClick(w, Qt::Key_Escape);
+    return true;
+  }});
+  const std::vector<std::string> opened = filesOpened(watch);
+  ::close(watch);
+  EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
+// The kernel's folders, typed one after another, are listed and left
+// without the dialog ever waiting on one of their files.
+TEST_F(FileSelectTest, KernelFoldersTypedInCannotBlockIt) {
+  std::vector<std::string> shown;
+  select({[&](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    auto* dialog = static_cast<QFileDialog*>(w);
+    for (const char* typed : {"/proc/", "/proc/self/", "/sys/", "/sys/kernel/", "/dev/"}) {
+      nameField(w)->setText(QString::fromLatin1(typed));
+      QTest::keyClick(nameField(w), Qt::Key_Return);
+      QTest::qWait(400);
+      shown.push_back(dialog->directory().absolutePath().toStdString());
+    }
+    QTest::keyClick(w, Qt::Key_Escape);
+    return true;
+  }});
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"/proc", "/proc/self", "/sys", "/sys/kernel", "/dev"}));
+}

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -345,4 +346,34 @@ TEST(Write, ThroughALinkKeepsTheLinkAndBacksUpBesideTheRealFile) {
   EXPECT_THAT(story.messages(), ::testing::Contains("LINK.IDX contains 12 items! (blue, 18)"));
   EXPECT_THAT(strays(story.folder(), {"web.idx", "link.idx", "synced"}), ::testing::IsEmpty());
   EXPECT_THAT(strays(story.path("synced"), {"victim.idx", "victim.bak"}), ::testing::IsEmpty());
+}
+
+// A start folder named in Windows-1252 bytes: both writes land in it, the
+// second one with its backup, and nothing anywhere else.
+TEST(Write, InAStartFolderNamedInOtherBytesWritesThere) {
+  Story story;
+  const std::string odd = "caf\xe9 \x80\x9f";
+  fs::create_directory(story.path(odd));
+  story.file(odd + "/web.idx", records(3));
+  ASSERT_EQ(::chdir(story.path(odd).c_str()), 0);
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("links")
+      .check([&] {
+        EXPECT_EQ(fileBytes(story.path(odd + "/links.idx")), records(3));
+        store.webModified = true;
+      })
+      .press('w')
+      .chooseFile("links")
+      .answer(IDYES, "LINKS.IDX already exists! Back it up?")
+      .check([&] {
+        EXPECT_EQ(fileBytes(story.path(odd + "/links.bak")), records(3));
+        EXPECT_EQ(store.webFileName, story.path(odd + "/links.idx"));
+      });
+  story.run();
+  EXPECT_THAT(story.messages(), ::testing::Contains("LINKS.IDX contains 3 items! (blue, 18)"));
+  EXPECT_THAT(story.boxes(), ::testing::Not(::testing::Contains(HasSubstr("Error #"))));
+  EXPECT_THAT(strays(story.folder(), {odd}), ::testing::IsEmpty());
+  EXPECT_THAT(strays(story.path(odd), {"web.idx", "links.idx", "links.bak"}), ::testing::IsEmpty());
 }

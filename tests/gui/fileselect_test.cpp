@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -284,4 +286,41 @@ TEST_F(FileSelectTest, KernelFoldersTypedInCannotBlockIt) {
   }});
   EXPECT_EQ(shown,
             (std::vector<std::string>{"/proc", "/proc/self", "/sys", "/sys/kernel", "/dev"}));
+}
+
+// A folder named in another code page's bytes: shown through an alias with
+// a line that says so, listed, and handed back under its own bytes.
+TEST_F(FileSelectTest, AFolderNamedInOtherBytesIsShownAndHandedBackAsItsBytes) {
+  const std::string odd = root + "caf\xe9 \x80\x9f";
+  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+  { std::ofstream(odd + "/inside.txt") << "inside\n"; }
+  std::string shown, note, above;
+  bool listed = false;
+  const Result r =
+      select({[&](QWidget* w) {
+               if (w->objectName() != platform::names::FILESELECT) return false;
+               auto* dialog = static_cast<QFileDialog*>(w);
+               shown = dialog->directory().absolutePath().toStdString();
+               if (auto* label = w->findChild<QLabel*>(QStringLiteral("fileselectNote"))) {
+                 note = label->isVisible() ? label->text().toStdString() : "";
+               }
+               listed = QDir(dialog->directory()).exists(QStringLiteral("inside.txt"));
+               nameField(w)->setText(QStringLiteral(".."));
+               QTest::keyClick(nameField(w), Qt::Key_Return);
+               above = dialog->directory().absolutePath().toStdString();
+               QTest::keyClick(nameField(w), Qt::Key_Escape);
+               return true;
+             }},
+             FILESELECT_SAVE, odd + "/");
+  EXPECT_EQ(shown.rfind("/proc/self/fd/", 0), 0u) << shown;
+  EXPECT_NE(note.find("caf\xc3\xa9 \xe2\x82\xac\xc5\xb8"), std::string::npos) << note;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(above, folder.path());
+
+  const Result chosen = select({typeAndReturn("web.idx")}, FILESELECT_SAVE, odd + "/");
+  EXPECT_EQ(chosen.folder, odd + "/");
+  EXPECT_EQ(chosen.name, "web.idx");
+  const Result inside = select({typeAndReturn("inside.txt")}, FILESELECT_OPEN, odd + "/");
+  EXPECT_EQ(inside.folder, odd + "/");
+  EXPECT_EQ(inside.name, "inside.txt");
 }

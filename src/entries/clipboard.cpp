@@ -19,7 +19,13 @@
 
 void takeTextFromClipboard() {
   pendingAddress.clear();
-  std::optional<std::string> text = platform::clipboardText();
+  const platform::ClipboardRead read = platform::readClipboardText();
+  if (!read.answered) {
+    playCue2();
+    showMessage("ClipBoard did not answer!", CLR_RED, 35);
+    return;
+  }
+  std::optional<std::string> text = read.text;
   if (text) text->resize(std::min(text->size(), text->find('\0')));
   if (!text || text->empty()) {
     playCue2();

@@ -13,9 +13,13 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dlgpack/dlgpack.h"
 #include "dlgpack_helpers.h"
@@ -286,6 +290,54 @@ TEST_F(FileSelectTest, KernelFoldersTypedInCannotBlockIt) {
   }});
   EXPECT_EQ(shown,
             (std::vector<std::string>{"/proc", "/proc/self", "/sys", "/sys/kernel", "/dev"}));
+}
+
+// Whether this process holds a descriptor open on path.
+bool holdsOpen(const std::string& path) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), last; !ec && it != last;
+       it.increment(ec)) {
+    std::error_code gone;
+    if (std::filesystem::read_symlink(it->path(), gone) == path) return true;
+  }
+  return false;
+}
+
+// A kernel file whose read waits for data that may never come, beside the
+// kernel's other files: the dialog lists the folder and never opens it.
+TEST_F(FileSelectTest, AKernelFileWhoseReadNeverEndsIsNeverOpened) {
+  const std::string tracing = folder.makeFolder("tracing");
+  if (::mount("nodev", tracing.c_str(), "tracefs", 0, nullptr) != 0) {
+    GTEST_SKIP() << "cannot mount the trace file system here";
+  }
+  const std::string pipe = tracing + "/trace_pipe";
+  std::atomic<bool> opened = false, closed = false;
+  // A reader stuck on the file would hold the dialog for good: lines written
+  // into the trace let it go, so that a failure ends.
+  std::thread watch([&] {
+    while (!closed) {
+      if (holdsOpen(pipe)) {
+        opened = true;
+        std::ofstream(tracing + "/trace_marker") << std::string(1000, 'x') << '\n';
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  bool listed = false;
+  select({[&](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    nameField(w)->setText(QString::fromStdString(tracing + "/"));
+    QTest::keyClick(nameField(w), Qt::Key_Return);
+    QTest::qWait(800);  // the model's own thread lists the folder meanwhile
+    listed = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString() == tracing;
+    QTest::keyClick(w, Qt::Key_Escape);
+    return true;
+  }});
+  closed = true;
+  watch.join();
+  ::umount2(tracing.c_str(), MNT_DETACH);
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(opened) << "the dialog opened " << pipe;
 }
 
 // A folder named in another code page's bytes: shown through an alias with

@@ -15,6 +15,7 @@
 
 #include "core/idx_format.h"
 #include "core/index_store.h"
+#include "core/text_line_count.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Draws the program's pictures and writes them into the folder named on the
-// command line: the toolbar strip BITMAP_1.bmp (20 images of 24 x 24), the
+// command line: the toolbar strip BITMAP_1.bmp (20 images of 24 x 24) with
+// its double-size BITMAP_1@2x.bmp, the
 // item view buttons BITMAP_3.bmp .. BITMAP_10.bmp (64 x 40, pressed and up)
 // and the program icon ICON_1.png with its double-size ICON_1@2x.png.
 //
@@ -20,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "icon_theme.h"
 
 namespace {
 
@@ -281,18 +284,28 @@ void drawLightningBolt(QPainter& p) {
 void quill(QPainter& p, QPointF nib, QPointF top) {
   const QPointF d = top - nib;
   const QPointF n = QPointF(-d.y(), d.x()) / std::hypot(d.x(), d.y());
-  const QPointF start = nib + d * 0.30;
+  const QPointF start = nib + d * 0.28;
   QPainterPath vane;
   vane.moveTo(start);
-  vane.quadTo(nib + d * 0.60 + n * 6.5, top);
-  vane.quadTo(nib + d * 0.62 - n * 4.5, start);
-  shape(p, vane, WHITE, FRAME_GREY);
+  vane.quadTo(nib + d * 0.58 + n * 9.0, top);
+  vane.quadTo(nib + d * 0.62 - n * 6.0, start);
+  shape(p, vane, WHITE, DARK_GREY);
+  // Barbs slanting back from the shaft, so it reads as a feather.
+  p.save();
+  p.setClipPath(vane);
+  for (qreal f : {0.42, 0.56, 0.70, 0.84}) {
+    stroke(p, {nib + d * f, nib + d * (f - 0.10) + n * 5.0}, FRAME_GREY, 0.8);
+    stroke(p, {nib + d * f, nib + d * (f - 0.08) - n * 4.0}, FRAME_GREY, 0.8);
+  }
+  p.restore();
   stroke(p, {nib + d * 0.08, top}, DARK_GREY, 1);
   stroke(p, {nib, nib + d * 0.12}, BLACK, 1.4);
 }
 
 void drawHandWithQuill(QPainter& p) {
   quill(p, {3.5, 22.5}, {22.5, 1.5});
+  // The sleeve's cuff, then the hand closed round the quill, thumb on top.
+  shape(p, rounded(-2.5, 13.5, 8, 8, 1.5), BLUE, NAVY);
   shape(p, rounded(4.5, 12.5, 10, 7, 3).united(rounded(10.5, 10.5, 5, 4, 1.8)), SKIN);
   stroke(p, {{7.5, 15}, {7.5, 18.5}}, BROWN, 0.9);
   stroke(p, {{10, 15}, {10, 18.5}}, BROWN, 0.9);
@@ -423,7 +436,10 @@ void drawExitSign(QPainter& p) {
   p.fillRect(2, 16, 20, 1, DARK_GREY);
 }
 
-QImage makeToolbar() {
+// The strip at scale 1 (24 x 24 images) or 2 (48 x 48, for screens of
+// device pixel ratio 2): the same drawings on the same 24-unit grid, so the
+// pixel-aligned parts stay crisp and the curves are smoothed at full size.
+QImage makeToolbar(int scale) {
   const std::array<std::function<void(QPainter&)>, TOOLBAR_IMAGES> pictures = {
       drawTelephoneAndComputer,
       [](QPainter& p) { drawDiskWithArrow(p, true, RED); },
@@ -446,9 +462,10 @@ QImage makeToolbar() {
       drawExitSign,
       [](QPainter&) {},  // image 19 stays blank
   };
-  QImage image(TOOLBAR_IMAGES * TOOLBAR_SIZE, TOOLBAR_SIZE, QImage::Format_RGB32);
+  QImage image(TOOLBAR_IMAGES * TOOLBAR_SIZE * scale, TOOLBAR_SIZE * scale, QImage::Format_RGB32);
   image.fill(BACKGROUND);
   QPainter p(&image);
+  p.scale(scale, scale);
   for (int k = 0; k < TOOLBAR_IMAGES; ++k) {
     p.save();
     p.translate(k * TOOLBAR_SIZE, 0);
@@ -538,16 +555,8 @@ QImage makeItemButton(ItemButton button, bool pressed) {
 
 // ---- program icon ---------------------------------------------------------
 
-// A globe with a lined index card in front of it, drawn on a 32 x 32 grid
-// and scaled for the larger size.
-QImage makeIcon(int scale) {
-  const int size = 32 * scale;
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.scale(scale, scale);
-
+// A globe with a lined index card in front of it, drawn on a 32 x 32 grid.
+void drawIcon(QPainter& p) {
   const QPointF centre(13.5, 13.5);
   const qreal radius = 12.5;
   QRadialGradient sea(centre - QPointF(4, 4), radius * 1.6);
@@ -559,16 +568,20 @@ QImage makeIcon(int scale) {
   p.setBrush(sea);
   p.drawPath(globe);
 
-  p.save();
-  p.setClipPath(globe);
-  p.setPen(QPen(QColor(210, 235, 255), 1.0));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(centre, radius * 0.45, radius);
-  p.drawLine(QPointF(centre.x(), 0), QPointF(centre.x(), 28));
+  // The grid is cut to the globe as a shape rather than by a clip, which the
+  // SVG writer leaves out.
+  QPainterPath grid;
+  grid.addEllipse(centre, radius * 0.45, radius);
+  grid.moveTo(centre.x(), 0);
+  grid.lineTo(centre.x(), 28);
   for (qreal dy : {-6.0, 0.0, 6.0}) {
-    p.drawLine(QPointF(0, centre.y() + dy), QPointF(28, centre.y() + dy));
+    grid.moveTo(0, centre.y() + dy);
+    grid.lineTo(28, centre.y() + dy);
   }
-  p.restore();
+  QPainterPathStroker stroker;
+  stroker.setWidth(1.0);
+  p.setBrush(QColor(210, 235, 255));
+  p.drawPath(stroker.createStroke(grid).intersected(globe));
   p.setPen(QPen(NAVY, 1.2));
   p.setBrush(Qt::NoBrush);
   p.drawPath(globe);
@@ -585,6 +598,17 @@ QImage makeIcon(int scale) {
   p.drawLine(QPointF(14.5, 20.5), QPointF(29.5, 20.5));
   p.setPen(QPen(QColor(64, 96, 224), 1.0));
   for (qreal y : {23.5, 26.5}) p.drawLine(QPointF(15.5, y), QPointF(28.5, y));
+}
+
+// The icon at 32 x 32 times scale pixels.
+QImage makeIcon(int scale) {
+  const int size = 32 * scale;
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(scale, scale);
+  drawIcon(p);
   return image;
 }
 
@@ -601,12 +625,13 @@ bool save(const QImage& image, const QString& folder, const QString& name, const
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_bitmaps OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_bitmaps OUTPUT_FOLDER [ICON_THEME_FOLDER]\n");
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  bool ok = save(makeToolbar(), folder, "BITMAP_1.bmp", "BMP");
+  bool ok = save(makeToolbar(1), folder, "BITMAP_1.bmp", "BMP");
+  ok = ok && save(makeToolbar(2), folder, "BITMAP_1@2x.bmp", "BMP");
   // Pressed pictures have the odd numbers, up pictures the even ones.
   const ItemButton order[] = {ItemButton::Exit, ItemButton::Goto, ItemButton::Next,
                               ItemButton::Prev};
@@ -618,5 +643,8 @@ int main(int argc, char** argv) {
   }
   ok = ok && save(makeIcon(1), folder, "ICON_1.png", "PNG");
   ok = ok && save(makeIcon(2), folder, "ICON_1@2x.png", "PNG");
+  // The same icon for the desktop's menus, in the freedesktop theme layout.
+  if (argc == 3)
+    ok = ok && writeIconTheme(drawIcon, 32, QString::fromLocal8Bit(argv[2]), "linkdex");
   return ok ? 0 : 1;
 }

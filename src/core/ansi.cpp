@@ -30,53 +30,6 @@ constexpr std::array<char32_t, 256> makeTable() {
 
 constexpr std::array<char32_t, 256> ANSI_TABLE = makeTable();
 
-constexpr bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-struct Decoded {
-  char32_t codePoint;  // REPLACEMENT when !valid
-  std::size_t length;  // bytes taken; at least 1
-  bool valid;
-};
-
-// One step of strict UTF-8 decoding: no overlong forms, no surrogates,
-// nothing above U+10FFFF. A bad sequence takes its longest valid-looking
-// prefix, so one replacement stands for one broken character.
-Decoded decodeOne(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1, true};
-
-  std::size_t need;
-  char32_t cp;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;  // overlong
-    if (b0 == 0xED) hi = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;  // overlong
-    if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return {REPLACEMENT, 1, false};
-  }
-
-  std::size_t taken = 1;
-  for (std::size_t k = 0; k < need; ++k) {
-    if (i + taken >= s.size()) return {REPLACEMENT, taken, false};
-    const auto b = static_cast<unsigned char>(s[i + taken]);
-    const bool ok = (k == 0) ? (b >= lo && b <= hi) : isContinuation(b);
-    if (!ok) return {REPLACEMENT, taken, false};
-    cp = (cp << 6) | (b & 0x3F);
-    ++taken;
-  }
-  return {cp, taken, true};
-}
-
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = REPLACEMENT;
   if (cp < 0x80) {
@@ -121,7 +74,7 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const Decoded d = decodeOne(utf8, i);
+    const Utf8Step d = decodeUtf8Step(utf8.substr(i));
     if (!d.valid) return std::nullopt;
     const int byte = unicodeToAnsi(d.codePoint);
     if (byte < 0) return std::nullopt;
@@ -135,7 +88,7 @@ std::u32string decodeUtf8(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const Decoded d = decodeOne(utf8, i);
+    const Utf8Step d = decodeUtf8Step(utf8.substr(i));
     out.push_back(d.codePoint);
     i += d.length;
   }

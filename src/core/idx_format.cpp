@@ -3,18 +3,14 @@
 // full index costs little more than its bytes and no line is ever held whole.
 #include "core/idx_format.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 
-#include "core/file_error.h"
-#include "core/file_io.h"
+#include "core/file_reading.h"
 #include "core/index_store.h"
 
 namespace {
@@ -30,49 +26,6 @@ constexpr std::size_t REJECTED_KEEP = ENTRY_LENGTH + 1;
 char* keptBuffer() {
   static const std::unique_ptr<char[]> buffer(new char[DEFAULT_BLOCK_SIZE]);
   return buffer.get();
-}
-
-// An open file that is a regular file, with its size.
-struct Source {
-  FileDescriptor fd;
-  std::int64_t size = 0;
-};
-
-void openForReading(const std::string& path, Source& source) {
-  // Non-blocking, so that a FIFO given as a file name cannot hang the open.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
-  source.fd.reset(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
-  if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    errno = 0;
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open (not a regular file)", path);
-  }
-  source.size = static_cast<std::int64_t>(info.st_size);
-}
-
-std::size_t readSome(int fd, char* buffer, std::size_t size, const std::string& path) {
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw fileErrorFromErrno(ERROR_CANNOT_READ, "Cannot read", path);
-  }
-}
-
-std::size_t readAt(int fd, char* buffer, std::size_t size, off_t offset, const std::string& path) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, buffer, size, offset);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw fileErrorFromErrno(ERROR_CANNOT_READ, "Cannot read", path);
-  }
 }
 
 // Whether an LF lies at or after offset from. Reads backward from the end,
@@ -107,7 +60,7 @@ class IdxReader {
         stopAt_(std::max<std::int32_t>(maxLines, 0)) {}
 
   IdxRead run() {
-    Source source;
+    ReadableFile source;
     openForReading(path_, source);
     fd_ = source.fd.get();
     result_.fileSize = source.size;
@@ -281,48 +234,4 @@ IdxLines readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
   std::vector<std::string> slots;
   const IdxRead read = readIdxIntoInBlocks(path, maxLines, slots, blockSize);
   return linesOf(slots, read);
-}
-
-TextLineCount countTextLines(const std::string& path, std::int32_t maxLines) {
-  return countTextLinesInBlocks(path, maxLines, DEFAULT_BLOCK_SIZE);
-}
-
-TextLineCount countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
-                                     std::size_t blockSize) {
-  blockSize = std::max<std::size_t>(blockSize, 1);
-  Source source;
-  openForReading(path, source);
-  TextLineCount result;
-  result.fileSize = source.size;
-  if (maxLines <= 0) return result;
-  const auto buffer = std::make_unique<char[]>(blockSize);
-  std::int64_t count = 0;
-  std::int64_t length = 0;  // bytes of the line so far, its CR included
-  bool endsInCr = false;    // the line's last byte so far is a CR
-  for (;;) {
-    const std::size_t got = readSome(source.fd.get(), buffer.get(), blockSize, path);
-    if (got == 0) break;  // a last line without LF is not read
-    const char* p = buffer.get();
-    const char* const end = p + got;
-    while (const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
-      length += lf - p;
-      if (lf > p) endsInCr = lf[-1] == '\r';
-      const std::int64_t characters = length - (length > 0 && endsInCr);
-      if (characters > ENTRY_LENGTH && result.firstLong < 0) {
-        result.firstLong = static_cast<std::int32_t>(count);
-      }
-      count += characters == 0 ? 1 : (characters + TEXT_LINE_LENGTH - 1) / TEXT_LINE_LENGTH;
-      if (count >= maxLines) {
-        result.count = maxLines;
-        return result;
-      }
-      length = 0;
-      endsInCr = false;
-      p = lf + 1;
-    }
-    length += end - p;
-    if (end > p) endsInCr = end[-1] == '\r';
-  }
-  result.count = static_cast<std::int32_t>(count);
-  return result;
 }

@@ -13,8 +13,6 @@ IndexStore store;
 
 namespace {
 
-constexpr unsigned char SEPARATOR = '/';
-
 std::string_view field(const IndexEntry& e, std::size_t start, std::size_t width) {
   const std::string_view all(e);
   if (start >= all.size()) return {};
@@ -127,33 +125,6 @@ void clearIndex(IndexKind kind) {
   fileNameOf(kind).clear();
   renewSlots(entriesOf(kind));
 }
-
-std::string bareFileName(std::string_view path) {
-  const std::size_t cut = path.rfind(static_cast<char>(SEPARATOR));
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-std::string upperShown(std::string_view utf8) {
-  // The byte rule on code points below 256, worked on the bytes so that
-  // whatever is not valid UTF-8 passes unchanged: a-z are single bytes, and
-  // U+0080..U+00FF are C2 or C3 followed by one continuation byte.
-  std::string out(utf8);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (b < 0x80) {
-      out[i] = static_cast<char>(upperByte(b));
-    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < out.size()) {
-      const auto next = static_cast<unsigned char>(out[i + 1]);
-      if ((next & 0xC0) != 0x80) continue;
-      const auto codePoint = static_cast<unsigned char>(((b & 0x03) << 6) | (next & 0x3F));
-      out[i + 1] = static_cast<char>(0x80 | (upperByte(codePoint) & 0x3F));
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::string shownFileName(std::string_view path) { return upperShown(bareFileName(path)); }
 
 const KindWords& kindWords(IndexKind kind) {
   static constexpr KindWords WEB{"WEB", "Web", "WEB sites", " [Web Sites]"};

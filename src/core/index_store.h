@@ -1,5 +1,6 @@
 // The two in-memory indexes, the working array commands borrow into, their
-// counts, capacity, file names and modified flags. Plain C++, no display.
+// counts, capacity, file names and modified flags, and the words that name
+// each kind. Plain C++.
 #pragma once
 
 #include <cstddef>
@@ -87,11 +88,3 @@ class BorrowedEntries {
   IndexKind kind_;
 };
 void clearIndex(IndexKind kind);
-
-// The part of path after its last separator (the whole path without one).
-std::string bareFileName(std::string_view path);
-// Upper-casing for names shown to the user: upperByte (core/match.h) on
-// code points below 256; UTF-8 in, UTF-8 out.
-std::string upperShown(std::string_view utf8);
-// The file name as the user sees it: bare and upper-cased.
-std::string shownFileName(std::string_view path);

@@ -44,6 +44,9 @@ void LIST(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t heigh
           COLORREF backColor, COLORREF textColor, std::string_view fileName,
           std::int32_t lineCount);
 
+// The screen height a full-height list viewer leaves free below it.
+constexpr std::int32_t VIEWER_BOTTOM_ROOM = 40;
+
 // The string prompt: a modal dialog titled title with the hint line, the
 // prompt and an edit field of at most maxLength characters that starts with
 // buffer's text. Characters that Windows-1252 cannot hold, and control
@@ -66,3 +69,36 @@ void METER(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t heig
 // it and a leading "+" or "-" allowed); otherwise the library tells the user
 // so itself and returns 0. nullptr counts as the empty text.
 std::int16_t CHK_VALU(std::int32_t minimum, std::int32_t maximum, const char* text);
+
+// The disk utilities. Each is a modal dialog that works in the folder it is
+// given (the current folder when that is empty or gone), acts only on what
+// the user picks there, follows no symbolic link in a picked name, and
+// reports its own outcome and errors in boxes of its own.
+
+// The free space of this machine's volumes: the mount points of real file
+// systems (no kernel or pseudo file systems, no overlay layers below the
+// root), each with its type, size and free bytes. buffer in: the title;
+// drive in: the volume to preselect (a mount point, or any folder, whose
+// volume is then preselected). When the user picks one: drive out is its
+// mount point, buffer its free bytes in decimal, and the result its place
+// in the list from 0. When none is picked: none is returned and both stay.
+std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop,
+                  std::string& drive, std::int16_t none);
+
+// Copies or moves the picked files of folder into a folder the user names,
+// asking before a file there is replaced; a copy takes its name only once
+// it is whole and flushed, a move within one volume is a rename.
+void COPY(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop);
+// Removes the picked files after a question naming them: into the desktop's
+// trash where their volume has one (and says so), deleted otherwise.
+void KILL(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop);
+// Renames one picked file, never over an existing name.
+void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop);
+// Creates a folder of the typed name.
+void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop);
+
+// Browses folders from buffer's and hands back the picked one, as its real
+// path ending in "/"; buffer is unchanged when the user cancels. unused is
+// the old call's -1.
+void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop,
+         std::int16_t unused);

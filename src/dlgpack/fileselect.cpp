@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "core/ansi.h"
+#include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
-#include "dlgpack/look.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/system.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/ansi.h"
+#include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
-#include "dlgpack/look.h"
 #include "platform/names.h"
 #include "platform/testing.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/index_store.h"
+#include "core/shown_names.h"
+#include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
 #include "dlgpack/list_view.h"
-#include "dlgpack/look.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/testing.h"

@@ -12,40 +12,14 @@ namespace {
 constexpr unsigned char LF = '\n';
 constexpr unsigned char CR = '\r';
 
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Length of the valid UTF-8 sequence in p[0..avail) at its start, with its
 // code point; 0 when it is not one (bad, overlong, surrogate, cut short).
 int utf8Sequence(const unsigned char* p, std::int64_t avail, char32_t& code) {
-  const unsigned char b = p[0];
-  if (b < 0x80) {
-    code = b;
-    return 1;
-  }
-  int length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (avail < length) return 0;
-  if (p[1] < low || p[1] > high) return 0;
-  for (int i = 2; i < length; ++i) {
-    if (!continuation(p[i])) return 0;
-  }
-  char32_t c = b & (0xFF >> (length + 1));
-  for (int i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
-  code = c;
-  return length;
+  const Utf8Step step = decodeUtf8Step(
+      std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(avail)));
+  if (!step.valid) return 0;
+  code = step.codePoint;
+  return static_cast<int>(step.length);
 }
 
 // Eight bytes of ASCII (no high bit) none of which is a tab.

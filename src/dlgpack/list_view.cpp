@@ -171,16 +171,6 @@ std::vector<std::string> ListView::shownRows() const {
   return out;
 }
 
-std::vector<std::string> ListView::firstRows(int count, int maxColumns) const {
-  std::vector<std::string> out;
-  std::int64_t row = 0;
-  for (int i = 0; i < count && row < rows_.size(); ++i) {
-    out.push_back(encodeUtf8(rows_.text(row, 0, maxColumns)));
-    row = rows_.next(row);
-  }
-  return out;
-}
-
 void ListView::scrollRows(std::int64_t count) { setTop(rows_.moved(top_, count)); }
 void ListView::scrollToTop() { setTop(0); }
 void ListView::scrollToEnd() { setTop(lastTop_); }

@@ -43,8 +43,6 @@ class ListView : public QAbstractScrollArea {
   // The rows on screen as UTF-8, each from the first column shown and as wide
   // as the view.
   std::vector<std::string> shownRows() const;
-  // The first count rows of the file as UTF-8, whole, each at most maxColumns.
-  std::vector<std::string> firstRows(int count, int maxColumns = 4096) const;
 
   void scrollRows(std::int64_t count);
   void scrollToTop();

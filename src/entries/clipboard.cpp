@@ -9,6 +9,7 @@
 #include "core/ansi.h"
 #include "core/entry_rules.h"
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "entries/entry_dialog.h"
 #include "entries/prompts.h"
@@ -29,7 +30,7 @@ void takeTextFromClipboard() {
   if (text) text->resize(std::min(text->size(), text->find('\0')));
   if (!text || text->empty()) {
     playCue2();
-    showMessage("ClipBoard does NOT hold anything!", CLR_RED, 35);
+    showMessage("ClipBoard does NOT hold anything!", CLR_RED, LONG_MESSAGE_TICKS);
     return;
   }
   // An index keeps Windows-1252 bytes: a text it cannot hold is refused
@@ -37,7 +38,8 @@ void takeTextFromClipboard() {
   const std::optional<std::string> bytes = utf8ToAnsi(*text);
   if (!bytes) {
     playCue2();
-    showMessage("ClipBoard text holds characters an index cannot keep!", CLR_RED, 35);
+    showMessage("ClipBoard text holds characters an index cannot keep!", CLR_RED,
+                LONG_MESSAGE_TICKS);
     return;
   }
   pendingAddress = *bytes;
@@ -46,10 +48,10 @@ void takeTextFromClipboard() {
     playCue1();
     showMessage("Retreived " + upperShown(ansiToUtf8(pendingAddress.substr(0, scheme))) +
                     " from ClipBoard!",
-                CLR_RED, 35);
+                CLR_RED, LONG_MESSAGE_TICKS);
   } else {
     playCue2();
-    showMessage("Incorrect format!!!", CLR_RED, 35);
+    showMessage("Incorrect format!!!", CLR_RED, LONG_MESSAGE_TICKS);
   }
 }
 
@@ -72,13 +74,15 @@ void copyAddressToClipboard() {
   // holds, and the user is told why.
   if (address.empty()) {
     playCue2();
-    showMessage("Item #" + std::to_string(itemNumberIn(text)) + " has no address!", CLR_RED, 35);
+    showMessage("Item #" + std::to_string(itemNumberIn(text)) + " has no address!", CLR_RED,
+                LONG_MESSAGE_TICKS);
     return;
   }
   if (!platform::setClipboardText(ansiToUtf8(address))) {
     playCue2();
-    showMessage("ClipBoard cannot be opened!", CLR_RED, 35);
+    showMessage("ClipBoard cannot be opened!", CLR_RED, LONG_MESSAGE_TICKS);
     return;
   }
-  showMessage("'" + ansiToUtf8(address) + "' now in " + app.commandName, CLR_DARK_RED, 35);
+  showMessage("'" + ansiToUtf8(address) + "' now in " + app.commandName, CLR_DARK_RED,
+              LONG_MESSAGE_TICKS);
 }

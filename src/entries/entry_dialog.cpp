@@ -30,9 +30,9 @@ constexpr UINT BUTTON = CHILD | WS_TABSTOP;
 // The item number's text is filled in when the dialog is built.
 constexpr ControlDef FIELDS[] = {
     {ITEM_NUMBER_ID, ControlKind::Static, "", 10, 5, 160, 16, CHILD | SS_LEFT},
-    {1001, ControlKind::Static, "Name:", 10, 44, 72, 16, CHILD | SS_RIGHT},
-    {1002, ControlKind::Static, "Address:", 10, 74, 72, 16, CHILD | SS_RIGHT},
-    {1003, ControlKind::Static, "What?:", 10, 104, 72, 16, CHILD | SS_RIGHT},
+    {NAME_LABEL_ID, ControlKind::Static, "Name:", 10, 44, 72, 16, CHILD | SS_RIGHT},
+    {ADDRESS_LABEL_ID, ControlKind::Static, "Address:", 10, 74, 72, 16, CHILD | SS_RIGHT},
+    {WHAT_LABEL_ID, ControlKind::Static, "What?:", 10, 104, 72, 16, CHILD | SS_RIGHT},
     {NAME_FIELD_ID, ControlKind::Edit, "", 88, 42, 248, 18, FIELD},
     {ADDRESS_FIELD_ID, ControlKind::Edit, "", 88, 72, 248, 18, FIELD},
     {WHAT_FIELD_ID, ControlKind::Edit, "", 88, 102, 248, 18, FIELD},
@@ -59,11 +59,7 @@ const bool resetRegistered = registerReset([] {
   open = OpenDialog{};
 });
 
-enum class InputAnswer { None, Accepted, Cancelled };
-
-bool isLetter(WPARAM character, char lower) {
-  return character == static_cast<WPARAM>(lower) || character == static_cast<WPARAM>(lower - 32);
-}
+constexpr EntryAnswer INPUT_ANSWERS[] = {{IDOK, 'o', true}, {IDCANCEL, 'c', false}};
 
 // Adds the entry unless it is incomplete, a duplicate, or the index is full.
 void storeInputEntry() {
@@ -90,7 +86,7 @@ void storeInputEntry() {
   closeEntryDialog();
   if (!stored) {
     playCue2();
-    showMessage("INPUT - index is full!", CLR_RED, 35);
+    showMessage("INPUT - index is full!", CLR_RED, LONG_MESSAGE_TICKS);
   }
 }
 
@@ -106,7 +102,7 @@ void buildEntryDialog(EntryDialogMode mode, std::int32_t itemNumber) {
                                                   : std::span<const ControlDef>(MODIFY_BUTTONS);
   controls.insert(controls.end(), buttons.begin(), buttons.end());
 
-  open.font = CreateFont(-13, FW_NORMAL, FF_ROMAN | DEFAULT_PITCH, "courier new");
+  open.font = createDialogFont();
   // The static texts' colours come from the message hook.
   open.window =
       createDialogWindow(app.title + " - " + app.commandName, (app.windowWidth - DIALOG_WIDTH) / 2,
@@ -145,57 +141,61 @@ void inputEntry() {
   runInputDialog();
 }
 
-void runInputDialog() {
-  playCue1();
+int awaitEntryAnswer(std::span<const EntryAnswer> answers, int leaveId,
+                     const std::function<void(int id)>& onAnswer) {
   HWND dialog = open.window;
-  InputAnswer answer = InputAnswer::None;
-  while (answer == InputAnswer::None) {
+  const EntryAnswer* leave = nullptr;
+  for (const EntryAnswer& a : answers) {
+    if (a.id == leaveId) leave = &a;
+  }
+  // Runs the answer's work, then its cue, then shows its button pressed.
+  const auto answered = [&](const EntryAnswer& a, bool press) {
+    if (onAnswer) onAnswer(a.id);
+    if (a.goesOn) {
+      playCue1();
+    } else {
+      playCue2();
+    }
+    if (press) clickControl(dialog, a.id);
+    return a.id;
+  };
+  for (;;) {
     MSG msg;
     GetMessage(msg);
     DispatchMessage(msg);
     switch (msg.message) {
       case WM_COMMAND:
         if (msg.hwnd != dialog) break;
-        if (msg.wParam == IDOK) {
-          answer = InputAnswer::Accepted;
-          playCue1();
-        } else if (msg.wParam == IDCANCEL) {
-          answer = InputAnswer::Cancelled;
-          playCue2();
+        for (const EntryAnswer& a : answers) {
+          if (msg.wParam == static_cast<WPARAM>(a.id)) return answered(a, false);
         }
         break;
       case WM_SYSCHAR:
         if (msg.hwnd != dialog) break;
-        if (isLetter(msg.wParam, 'o')) {
-          answer = InputAnswer::Accepted;
-          playCue1();
-          clickControl(dialog, IDOK);
-        } else if (isLetter(msg.wParam, 'c')) {
-          answer = InputAnswer::Cancelled;
-          playCue2();
-          clickControl(dialog, IDCANCEL);
+        for (const EntryAnswer& a : answers) {
+          if (isLetter(msg.wParam, a.letter)) return answered(a, true);
         }
         break;
       case WM_SYSKEYDOWN:
-        if (msg.hwnd == dialog && msg.wParam == VK_F4) {
-          answer = InputAnswer::Cancelled;
-          playCue2();
-          clickControl(dialog, IDCANCEL);
-        }
+        if (msg.hwnd == dialog && msg.wParam == VK_F4) return answered(*leave, true);
         break;
       case WM_TIMER:
         drawDateTime();
         break;
-      case WM_RBUTTONDOWN:
-        answer = InputAnswer::Cancelled;
-        playCue2();
+      case WM_RBUTTONDOWN: {
+        const int id = answered(*leave, false);
         waitUntilButtonsUp();
-        break;
+        return id;
+      }
       default:
         break;
     }
   }
-  if (answer == InputAnswer::Cancelled) {
+}
+
+void runInputDialog() {
+  playCue1();
+  if (awaitEntryAnswer(INPUT_ANSWERS, IDCANCEL) == IDCANCEL) {
     playCue2();
     closeEntryDialog();
     return;

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "entries/entry_controls.h"
 #include "platform/types.h"
 
 // Entry bytes (Windows-1252) the next entry dialog puts into its Address
@@ -14,12 +17,6 @@ extern std::string pendingAddress;
 
 // Input asks with OK and Cancel; Modify with Yes, No and Abort.
 enum class EntryDialogMode { Input, Modify };
-
-// Control ids of the entry dialog.
-constexpr int ITEM_NUMBER_ID = 1000;
-constexpr int NAME_FIELD_ID = 1004;
-constexpr int ADDRESS_FIELD_ID = 1005;
-constexpr int WHAT_FIELD_ID = 1006;
 
 // Replaces any open entry dialog by a new one showing itemNumber, takes a
 // waiting pendingAddress into the Address field, and gives the Name field
@@ -31,6 +28,21 @@ HWND entryDialog();
 // A field of the open dialog as entry bytes; nothing when it holds a
 // character an entry cannot keep.
 std::optional<std::string> entryFieldBytes(int fieldId);
+
+// One answer of the entry dialog: its button, the Alt letter that presses
+// it, and whether it goes on (cue 1) or leaves (cue 2).
+struct EntryAnswer {
+  int id;
+  char letter;
+  bool goesOn;
+};
+// Takes events until the open entry dialog is answered: a click on one of
+// answers' buttons, its Alt letter (which shows the button pressed), Alt+F4
+// (which presses leaveId) or the right button (leaveId, once the buttons are
+// up). onAnswer, when given, runs with the answer before its cue sounds; the
+// clock is drawn at every timer tick. Returns the answer's id.
+int awaitEntryAnswer(std::span<const EntryAnswer> answers, int leaveId,
+                     const std::function<void(int id)>& onAnswer = {});
 
 // The Input command: one new entry at the end of the current index.
 void inputEntry();

@@ -14,7 +14,7 @@
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
-#include "store/text_views.h"
+#include "store/temporary_list.h"
 
 namespace {
 
@@ -42,14 +42,14 @@ void findEntries(SearchField field) {
   const auto matches = static_cast<std::int32_t>(lines.size());
   if (matches == 0) {
     playCue2();
-    showMessage("No matches found!", CLR_RED, 18);
+    showMessage("No matches found!", CLR_RED, SHORT_MESSAGE_TICKS);
     return;
   }
   if (!roomForTemporaryList(matches * TEMP_LINE_BYTES + 1024)) return;
   SetCursor(CursorShape::Hourglass);
   const std::string list = temporaryListName();
   writeTempFile(list, crLfLines(lines, matches));
-  LIST(0, 0, app.screenWidth, app.screenHeight - 40, CLR_YELLOW, CLR_BLACK, list,
+  LIST(0, 0, app.screenWidth, app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, list,
        store.workCount + 1);
   removeTempFile(list);
   SetCursor(CursorShape::Arrow);

@@ -9,6 +9,7 @@
 #include "core/ansi.h"
 #include "core/index_store.h"
 #include "dlgpack/dlgpack.h"
+#include "entries/entry_controls.h"
 #include "entries/prompts.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -27,7 +28,7 @@ constexpr UINT DIALOG_STYLE =
     WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr UINT CHILD = WS_CHILD | WS_VISIBLE;
 constexpr UINT IMAGE = CHILD | BS_OWNERDRAW | WS_TABSTOP;
-constexpr int EXIT_ID = 1010;
+constexpr int PREV_ID = 1007, NEXT_ID = 1008, GOTO_ID = 1009, EXIT_ID = 1010;
 
 // The four image buttons: where each stands, the element of both itemBitmaps
 // tables it is drawn from (up from the second, pressed from the first), and
@@ -40,9 +41,9 @@ struct ItemButton {
   Answer answer;
 };
 constexpr std::array<ItemButton, 4> BUTTONS{{
-    {1007, 88, 3, 'p', Answer::Prev},
-    {1008, 168, 2, 'n', Answer::Next},
-    {1009, 248, 1, 'g', Answer::Goto},
+    {PREV_ID, 88, 3, 'p', Answer::Prev},
+    {NEXT_ID, 168, 2, 'n', Answer::Next},
+    {GOTO_ID, 248, 1, 'g', Answer::Goto},
     {EXIT_ID, 328, 0, 'x', Answer::Exit},
 }};
 
@@ -66,13 +67,13 @@ class ItemDialog {
     const std::string address = ansiToUtf8(entryAddress(entry));
     const std::string what = ansiToUtf8(entryWhat(entry));
     const ControlDef controls[] = {
-        {1000, ControlKind::Static, number, 10, 10, 80, 18, CHILD | SS_LEFT},
-        {1001, ControlKind::Static, "Name: ", 10, 32, 70, 14, CHILD | SS_RIGHT},
-        {1002, ControlKind::Static, "Address: ", 10, 52, 70, 14, CHILD | SS_RIGHT},
-        {1003, ControlKind::Static, "What?: ", 10, 72, 70, 14, CHILD | SS_RIGHT},
-        {1004, ControlKind::Edit, name, 84, 30, 372, 18, CHILD | WS_BORDER},
-        {1005, ControlKind::Edit, address, 84, 50, 372, 18, CHILD | WS_BORDER},
-        {1006, ControlKind::Edit, what, 84, 70, 372, 18, CHILD | WS_BORDER},
+        {ITEM_NUMBER_ID, ControlKind::Static, number, 10, 10, 80, 18, CHILD | SS_LEFT},
+        {NAME_LABEL_ID, ControlKind::Static, "Name: ", 10, 32, 70, 14, CHILD | SS_RIGHT},
+        {ADDRESS_LABEL_ID, ControlKind::Static, "Address: ", 10, 52, 70, 14, CHILD | SS_RIGHT},
+        {WHAT_LABEL_ID, ControlKind::Static, "What?: ", 10, 72, 70, 14, CHILD | SS_RIGHT},
+        {NAME_FIELD_ID, ControlKind::Edit, name, 84, 30, 372, 18, CHILD | WS_BORDER},
+        {ADDRESS_FIELD_ID, ControlKind::Edit, address, 84, 50, 372, 18, CHILD | WS_BORDER},
+        {WHAT_FIELD_ID, ControlKind::Edit, what, 84, 70, 372, 18, CHILD | WS_BORDER},
         {BUTTONS[0].id, ControlKind::ImageButton, "", BUTTONS[0].x, 100, 64, 40, IMAGE},
         {BUTTONS[1].id, ControlKind::ImageButton, "", BUTTONS[1].x, 100, 64, 40, IMAGE},
         {BUTTONS[2].id, ControlKind::ImageButton, "", BUTTONS[2].x, 100, 64, 40, IMAGE},
@@ -115,11 +116,7 @@ class ItemDialog {
           break;
         case WM_SYSCHAR:
           for (const ItemButton& b : BUTTONS) {
-            // Alt with Shift gives the capital; it is the same key.
-            if (msg.wParam == static_cast<WPARAM>(b.letter) ||
-                msg.wParam == static_cast<WPARAM>(b.letter - 'a' + 'A')) {
-              return pressed(b);
-            }
+            if (isLetter(msg.wParam, b.letter)) return pressed(b);
           }
           break;
         case WM_SYSKEYDOWN:
@@ -155,7 +152,7 @@ class ItemDialog {
 // The controls' font, made once for the whole view.
 class DialogFont {
  public:
-  DialogFont() : font_(CreateFont(-13, FW_NORMAL, DEFAULT_PITCH, "courier new")) {}
+  DialogFont() : font_(createDialogFont()) {}
   ~DialogFont() { DeleteObject(font_); }
   DialogFont(const DialogFont&) = delete;
   DialogFont& operator=(const DialogFont&) = delete;

@@ -26,11 +26,8 @@ struct Walk {
 
 const bool resetRegistered = registerReset([] { walk = Walk{}; });
 
-enum class Answer { None, Done, Abort };
-
-bool isLetter(WPARAM character, char lower) {
-  return character == static_cast<WPARAM>(lower) || character == static_cast<WPARAM>(lower - 32);
-}
+constexpr EntryAnswer MODIFY_ANSWERS[] = {
+    {IDYES, 'y', true}, {IDNO, 'n', true}, {IDABORT, 'a', false}};
 
 IndexEntry& workEntry(std::int32_t itemNumber) {
   return store.workEntries[static_cast<std::size_t>(itemNumber - 1)];
@@ -80,11 +77,11 @@ void modifyEntries(SearchField field) {
     SetCursor(CursorShape::Arrow);
     if (walk.matches == 0) {
       playCue2();
-      showMessage("No matches found!", CLR_RED, 18);
+      showMessage("No matches found!", CLR_RED, SHORT_MESSAGE_TICKS);
     } else {
       showMessage(
           std::to_string(walk.matches) + " matches to " + ansiToUtf8(upperText(key)) + " found!",
-          CLR_BLUE, 18);
+          CLR_BLUE, SHORT_MESSAGE_TICKS);
     }
   }
   // Presented is enough: a walk answered No throughout still counts.
@@ -95,64 +92,10 @@ bool awaitModifyAnswer(std::int32_t itemNumber) {
   ++walk.matches;
   playCue1();
   refreshPanels();
-  HWND dialog = entryDialog();
-  Answer answer = Answer::None;
-  while (answer == Answer::None) {
-    MSG msg;
-    GetMessage(msg);
-    DispatchMessage(msg);
-    switch (msg.message) {
-      case WM_COMMAND:
-        if (msg.hwnd != dialog) break;
-        if (msg.wParam == IDYES) {
-          saveModifiedEntry(itemNumber);
-          playCue1();
-          answer = Answer::Done;
-        } else if (msg.wParam == IDNO) {
-          playCue1();
-          answer = Answer::Done;
-        } else if (msg.wParam == IDABORT) {
-          playCue2();
-          answer = Answer::Abort;
-        }
-        break;
-      case WM_SYSCHAR:
-        if (msg.hwnd != dialog) break;
-        if (isLetter(msg.wParam, 'y')) {
-          saveModifiedEntry(itemNumber);
-          playCue1();
-          clickControl(dialog, IDYES);
-          answer = Answer::Done;
-        } else if (isLetter(msg.wParam, 'n')) {
-          playCue1();
-          clickControl(dialog, IDNO);
-          answer = Answer::Done;
-        } else if (isLetter(msg.wParam, 'a')) {
-          playCue2();
-          clickControl(dialog, IDABORT);
-          answer = Answer::Abort;
-        }
-        break;
-      case WM_SYSKEYDOWN:
-        if (msg.hwnd == dialog && msg.wParam == VK_F4) {
-          playCue2();
-          clickControl(dialog, IDABORT);
-          answer = Answer::Abort;
-        }
-        break;
-      case WM_TIMER:
-        drawDateTime();
-        break;
-      case WM_RBUTTONDOWN:
-        playCue2();
-        waitUntilButtonsUp();
-        answer = Answer::Abort;
-        break;
-      default:
-        break;
-    }
-  }
-  return answer == Answer::Abort;
+  const int answer = awaitEntryAnswer(MODIFY_ANSWERS, IDABORT, [itemNumber](int id) {
+    if (id == IDYES) saveModifiedEntry(itemNumber);
+  });
+  return answer == IDABORT;
 }
 
 void saveModifiedEntry(std::int32_t itemNumber) {

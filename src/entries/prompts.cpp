@@ -7,6 +7,7 @@
 #include "core/ansi.h"
 #include "core/index_store.h"
 #include "core/number_rule.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "screen/status.h"
 #include "state/app_state.h"

@@ -168,6 +168,11 @@ void startApplication(int& argc, char** argv) {
     sayWhy(problem);
     std::exit(1);
   }
+  // Pictures go to the X server in the request itself, not through shared
+  // memory: a shared-memory put is answered by a completion event, which
+  // wakes the program twice more for each second the clock changes. The
+  // window draws little, so the copy costs less than the wake-ups.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   previousHandler = qInstallMessageHandler(holdWhileStarting);
   application = new QApplication(argc, argv);
   qInstallMessageHandler(previousHandler);

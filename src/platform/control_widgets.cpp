@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/internal.h"
+#include "platform/names.h"
 
 namespace platform::detail {
 namespace {
@@ -19,20 +20,8 @@ const QColor BUTTON_SHADOW(128, 128, 128);
 QColor qColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 const char* standardLabel(int id) {
-  switch (id) {
-    case IDOK:
-      return "OK";
-    case IDCANCEL:
-      return "Cancel";
-    case IDABORT:
-      return "Abort";
-    case IDYES:
-      return "Yes";
-    case IDNO:
-      return "No";
-    default:
-      return "";
-  }
+  const names::StandardAnswer* answer = names::standardAnswer(id);
+  return answer ? answer->label : "";
 }
 
 QPixmap glyphFor(int id) {

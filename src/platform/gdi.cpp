@@ -198,7 +198,10 @@ void DeleteObject(HFONT font) {
 HBITMAP LoadBitmap(std::string_view resourceName) {
   QImage image(QStringLiteral(":/resources/") + qs(resourceName) + QStringLiteral(".bmp"));
   if (image.isNull()) return nullptr;
-  auto* rec = new BitmapRec{image};
+  auto* rec = new BitmapRec{image, QImage()};
+  // A double-size companion, for screens of device pixel ratio 2.
+  const QImage big(QStringLiteral(":/resources/") + qs(resourceName) + QStringLiteral("@2x.bmp"));
+  if (big.size() == image.size() * 2) rec->hiDpi = big;
   liveBitmaps.insert(rec);
   return rec;
 }

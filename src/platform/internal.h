@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/look.h"
+#include "platform/old_face.h"
 #include "platform/types.h"
 
 struct WindowRec {
@@ -27,6 +27,7 @@ struct FontRec {
 };
 struct BitmapRec {
   QImage image;
+  QImage hiDpi;  // the same pictures at twice the size, when the resources have them
 };
 
 namespace platform::detail {
@@ -38,6 +39,12 @@ inline std::string u8(const QString& text) { return text.toUtf8().toStdString();
 
 QWidget* widgetOf(HWND window);
 QWidget* mainWidget();  // nullptr before the main window exists
+// The widget that is a window's client area (the main window's canvas, or
+// the window itself); nullptr for none.
+QWidget* clientWidget(HWND window);
+// The default handling of a message by a toolbar; false when window is no
+// toolbar.
+bool toolbarMessage(HWND window, UINT message, LRESULT& result);
 // The widget that owns boxes for owner; nullptr for no owner.
 QWidget* ownerWidget(HWND owner);
 // Puts a menu bar on the main window, replacing any earlier one.
@@ -62,11 +69,17 @@ LRESULT controlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND activeDialog();
 // Records every dialog on screen that the trace has not shown yet.
 void traceShownDialogs();
+// The control or dialog from a control table that widget belongs to;
+// nullptr outside them.
+HWND dialogHandleOf(const QWidget* widget);
 // Destroys a dialog from a control table; false when window is not one.
 bool destroyDialog(HWND window);
 // Starts watching the application's input: mouse buttons held, and the keys
 // and right button of dialogs. Safe to call more than once.
 void watchInput();
+// Something was drawn on window: its short timers tick once more soon, as
+// their next tick may draw over it.
+void windowDrawn(HWND window);
 // Presses and releases seen (button: Qt::MouseButton bits).
 void noteMouseButton(unsigned button, bool down);
 // Drops what the queue, the timers and the drawing keep for a window that

@@ -28,7 +28,8 @@ constexpr qint64 MAX_HELP_BYTES = 4 * 1024 * 1024;
 const char* const HELP_ON_HELP =
     "<h2>Using the help viewer</h2>"
     "<p>The viewer shows the program's help file, <b>LINKDEX.HLP</b>, found in the current "
-    "folder. It may hold plain text or HTML.</p>"
+    "folder, or else among the files installed with the program. It may hold plain text or "
+    "HTML.</p>"
     "<ul>"
     "<li>Scroll with the mouse wheel, the scroll bar, the arrow keys, Page Up and Page Down; "
     "Home and End go to the start and the end.</li>"

@@ -192,6 +192,13 @@ HMENU CreatePopupMenu() {
   liveMenus.insert(menu);
   menu->popup = new QMenu;
   menu->popup->setObjectName("choiceMenu");
+  // Its lines are reported to the hook by their ids as they are highlighted,
+  // and its closing with id 0, like the bar's items.
+  QObject::connect(menu->popup, &QMenu::hovered, menu->popup, [menu](QAction* action) {
+    if (!action->isSeparator()) reportHighlight(menu, action->data().toUInt());
+  });
+  QObject::connect(menu->popup, &QMenu::aboutToHide, menu->popup,
+                   [menu] { reportHighlight(menu, 0); });
   return menu;
 }
 

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -23,12 +24,32 @@ MessageHook hook = nullptr;
 long ticks = 0;
 unsigned heldButtons = 0;  // Qt::MouseButton bits
 
+// A timer of under a second is delivered only when its tick can change what
+// its window shows: once as the wall-clock second changes, and one period
+// after anything was drawn on the window outside the handling of its own
+// tick. Its other expiries would have been merged into those anyway, as the
+// queue holds at most one of them.
+constexpr int SECOND_MS = 1000;
+
 struct Timer {
   HWND window;
   UINT id;
+  int periodMs;
   std::unique_ptr<QTimer> qtimer;  // none under manual timers
+  bool drawnSince = false;         // the window was drawn on since the last expiry
 };
 std::vector<Timer> timers;  // in the order they were set
+MSG taken;                  // the message GetMessage handed out last
+
+bool coalesced(const Timer& t) { return t.periodMs < SECOND_MS; }
+
+// Milliseconds until the wall clock's next second, and one more so that the
+// time read then is already the new second's.
+int msToNextSecond() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % SECOND_MS;
+  return static_cast<int>(SECOND_MS - ms) + 1;
+}
 
 bool isLowPriority(UINT message) { return message == WM_PAINT || message == WM_TIMER; }
 
@@ -70,11 +91,19 @@ std::string describeWait() {
                         : "the message loop of " + window;
 }
 
-// Lets the scripted user act, or sleeps until Qt has events.
-void waitForInput(const std::string& where) {
+std::string describeButtonWait() {
+  const std::string window = describeWindow();
+  return "the wait for the release of the mouse buttons" +
+         (window.empty() ? std::string() : " in " + window);
+}
+
+// Lets the scripted user act, or sleeps until Qt has events. Where the
+// program waits is described only for a scripted user, so an idle wake-up
+// builds no text.
+void waitForInput(std::string (*where)()) {
   platform::detail::traceShownDialogs();
   if (platform::User* user = platform::currentUser()) {
-    user->waiting(where);
+    user->waiting(where());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   } else {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -93,10 +122,13 @@ void setMessageHook(MessageHook h) { hook = h; }
 void GetMessage(MSG& msg) {
   for (;;) {
     platform::detail::checkAbort();
-    if (takeMessage(msg)) return;
+    if (takeMessage(msg)) {
+      taken = msg;
+      return;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (!queue.empty()) continue;
-    waitForInput(describeWait());
+    waitForInput(describeWait);
   }
 }
 
@@ -112,18 +144,33 @@ void PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   platform::detail::callHook(window, message, wParam, lParam);
+  if (LRESULT result = 0; platform::detail::toolbarMessage(window, message, result)) return result;
   return platform::detail::controlMessage(window, message, wParam, lParam);
 }
 
 void SetTimer(HWND window, UINT id, UINT periodMs) {
   KillTimer(window, id);
-  Timer t{window, id, nullptr};
+  Timer t{window, id, static_cast<int>(std::min<UINT>(periodMs, INT32_MAX)), nullptr};
   if (!platform::seams().manualTimers) {
     t.qtimer = std::make_unique<QTimer>();
-    t.qtimer->setTimerType(Qt::CoarseTimer);
-    QObject::connect(t.qtimer.get(), &QTimer::timeout,
-                     [window, id] { PostMessage(window, WM_TIMER, id, 0); });
-    t.qtimer->start(static_cast<int>(periodMs));
+    QTimer* qtimer = t.qtimer.get();
+    if (coalesced(t)) {
+      // Precise, so the tick at the change of the second is not late.
+      qtimer->setTimerType(Qt::PreciseTimer);
+      qtimer->setSingleShot(true);
+      QObject::connect(qtimer, &QTimer::timeout, [window, id, qtimer] {
+        const auto found = findTimer(window, id);
+        if (found != timers.end()) found->drawnSince = false;
+        PostMessage(window, WM_TIMER, id, 0);
+        qtimer->start(msToNextSecond());
+      });
+      qtimer->start(msToNextSecond());
+    } else {
+      qtimer->setTimerType(Qt::CoarseTimer);
+      QObject::connect(qtimer, &QTimer::timeout,
+                       [window, id] { PostMessage(window, WM_TIMER, id, 0); });
+      qtimer->start(t.periodMs);
+    }
   }
   timers.push_back(std::move(t));
 }
@@ -146,9 +193,7 @@ void waitUntilButtonsUp() {
     platform::detail::checkAbort();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (!mouseButtonsDown()) return;
-    const std::string window = describeWindow();
-    waitForInput("the wait for the release of the mouse buttons" +
-                 (window.empty() ? std::string() : " in " + window));
+    waitForInput(describeButtonWait);
   }
 }
 
@@ -177,6 +222,16 @@ LRESULT callHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return hook ? hook(window, message, wParam, lParam) : 0;
 }
 
+void windowDrawn(HWND window) {
+  for (Timer& t : timers) {
+    if (t.window != window || !coalesced(t) || t.drawnSince || !t.qtimer) continue;
+    // What its own tick drew needs no further tick.
+    if (taken.hwnd == window && taken.message == WM_TIMER && taken.wParam == t.id) continue;
+    t.drawnSince = true;
+    if (t.qtimer->remainingTime() > t.periodMs) t.qtimer->start(t.periodMs);
+  }
+}
+
 void noteMouseButton(unsigned button, bool down) {
   heldButtons = down ? heldButtons | button : heldButtons & ~button;
 }
@@ -189,6 +244,7 @@ void forgetWindow(HWND window) {
 void resetMessages() {
   queue.clear();
   timers.clear();
+  taken = MSG{};
   hook = nullptr;
   ticks = 0;
   heldButtons = 0;

@@ -3,6 +3,8 @@
 // the tests look for them.
 #pragma once
 
+#include "platform/types.h"
+
 namespace platform::names {
 
 // Object names.
@@ -35,8 +37,43 @@ inline constexpr const char* INPUT_HINT = "inputHint";
 inline constexpr const char* INPUT_PROMPT = "inputPrompt";
 inline constexpr const char* INPUT_FIELD = "inputText";
 
+// The six disk utilities, and the parts of their dialogs: the line naming
+// the folder, the file or volume list, the name and target folder fields and
+// the move switch of COPY.
+inline constexpr const char* FREE = "FREE";
+inline constexpr const char* COPY = "COPY";
+inline constexpr const char* KILL = "KILL";
+inline constexpr const char* RENAME = "RENAME";
+inline constexpr const char* MAKE = "MAKE";
+inline constexpr const char* DIR = "DIR";
+inline constexpr const char* UTILITY_FOLDER = "utilityFolder";
+inline constexpr const char* UTILITY_LIST = "utilityList";
+inline constexpr const char* UTILITY_NAME = "utilityName";
+inline constexpr const char* UTILITY_TARGET = "utilityTarget";
+inline constexpr const char* UTILITY_MOVE = "utilityMove";
+
 // Buttons of our dialogs carry the names of the answers they give.
 inline constexpr const char* OK_BUTTON = "IDOK";
 inline constexpr const char* CANCEL_BUTTON = "IDCANCEL";
+
+// The standard answers: the id, the name under which the trace writes it and
+// its button is found, and the label a button of that id shows by default.
+struct StandardAnswer {
+  int id;
+  const char* name;
+  const char* label;
+};
+inline constexpr StandardAnswer STANDARD_ANSWERS[] = {
+    {IDOK, "IDOK", "OK"},          {IDCANCEL, "IDCANCEL", "Cancel"},
+    {IDABORT, "IDABORT", "Abort"}, {IDYES, "IDYES", "Yes"},
+    {IDNO, "IDNO", "No"},
+};
+// The answer of id, or nullptr for any other id.
+constexpr const StandardAnswer* standardAnswer(int id) {
+  for (const StandardAnswer& a : STANDARD_ANSWERS) {
+    if (a.id == id) return &a;
+  }
+  return nullptr;
+}
 
 }  // namespace platform::names

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDevice>
 #include <QPrinter>
@@ -133,27 +136,14 @@ bool fileExists(std::string_view path) {
   return ::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool deleteFile(std::string_view path) {
-  const auto name = systemPath(path);
-  return name && ::unlink(name->c_str()) == 0;
-}
-
-bool renameFile(std::string_view from, std::string_view to) {
-  const auto source = systemPath(from);
-  const auto target = systemPath(to);
-  if (!source || !target) return false;
-  // Like the old rename: an existing target is never replaced.
-  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: check, then rename.
-  struct stat info {};
-  if (::lstat(target->c_str(), &info) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(source->c_str(), target->c_str()) == 0;
+std::string installedDataFolder() {
+  if (seams().dataFolder) return *seams().dataFolder;
+  if (!QCoreApplication::instance()) return {};
+  // Found from the program's own place, so an install moved as a whole
+  // (or unpacked under another prefix) still finds its files.
+  const QFileInfo folder(QCoreApplication::applicationDirPath() + "/" + LINKDEX_DATA_FROM_BINDIR);
+  if (!folder.isDir()) return {};
+  return QDir::cleanPath(folder.absoluteFilePath()).toStdString();
 }
 
 std::string currentDirectory() {

@@ -23,12 +23,14 @@ int printerPortStatus(int port);
 constexpr char PATH_SEPARATOR = '/';
 // True for an existing file that is neither hidden nor a system file.
 bool fileExists(std::string_view path);
-bool deleteFile(std::string_view path);
-bool renameFile(std::string_view from, std::string_view to);
 std::string currentDirectory();  // no trailing separator unless the root
 bool setCurrentDirectory(std::string_view path);
 std::string volumeOf(std::string_view path);    // mount point of its volume
 std::int64_t freeBytes(std::string_view path);  // -1 when unknown
+// The folder of the program's shared files (help file, example indexes) in
+// the install it runs from, share/linkdex beside bin/; empty when it is not
+// there, as in a build folder.
+std::string installedDataFolder();
 
 bool setClipboardText(std::string_view utf8);
 std::optional<std::string> clipboardText();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/names.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -92,20 +93,8 @@ std::string colorName(std::uint32_t color) {
 }
 
 const char* answerName(int id) {
-  switch (id) {
-    case IDOK:
-      return "IDOK";
-    case IDCANCEL:
-      return "IDCANCEL";
-    case IDABORT:
-      return "IDABORT";
-    case IDYES:
-      return "IDYES";
-    case IDNO:
-      return "IDNO";
-    default:
-      return "none";
-  }
+  const names::StandardAnswer* answer = names::standardAnswer(id);
+  return answer ? answer->name : "none";
 }
 
 void setUser(User* user) { theUser = user; }

@@ -27,6 +27,7 @@ struct Seams {
   std::optional<bool> mouse;
   std::optional<std::array<int, 4>> printerPorts;
   std::optional<LocalTime> now;
+  std::optional<std::string> dataFolder;  // in place of the install's share folder
 };
 Seams& seams();
 void resetSeams();

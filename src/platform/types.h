@@ -69,7 +69,10 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr WPARAM VK_F4 = 0x73;
 
 // System menu commands.
+constexpr UINT SC_MINIMIZE = 0xF020;
+constexpr UINT SC_MAXIMIZE = 0xF030;
 constexpr UINT SC_CLOSE = 0xF060;
+constexpr UINT SC_RESTORE = 0xF120;
 
 // Message box styles and answers.
 constexpr UINT MB_OK = 0x0000;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
 #include "core/ansi.h"
 #include "platform/controls.h"
@@ -65,13 +66,24 @@ class ClientArea : public QWidget {
   }
   QImage image;
   HWND handle = nullptr;
+  // Where the client area's top-left corner is on the screen, kept until the
+  // window or the area moves: the main loop asks on every pass.
+  std::optional<QPoint> origin;
+
+  QPoint screenOrigin() {
+    if (!origin) origin = mapToGlobal(QPoint(0, 0));
+    return *origin;
+  }
 
  protected:
+  void moveEvent(QMoveEvent*) override { origin.reset(); }
+  void showEvent(QShowEvent*) override { origin.reset(); }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.drawImage(e->rect(), image, e->rect());
   }
   void resizeEvent(QResizeEvent*) override {
+    origin.reset();
     QImage fresh(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     fresh.fill(WINDOW_COLOUR);
     image = fresh;
@@ -103,6 +115,15 @@ class MainWindow : public QWidget {
     systemMenu->addSeparator();
     closeItem = systemMenu->addAction(QStringLiteral("&Close\tAlt+F4"), this,
                                       [this] { PostMessage(handle, WM_CLOSE, 0, 0); });
+    const UINT commands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
+    const auto actions = systemMenu->actions();
+    for (qsizetype i = 0; i < actions.size() && i < 5; ++i) actions[i]->setData(commands[i]);
+    // Highlights reach the hook by command, as the menu bar's do.
+    connect(systemMenu, &QMenu::hovered, this, [this](QAction* action) {
+      if (!action->isSeparator()) {
+        platform::detail::callHook(handle, WM_MENUSELECT, action->data().toUInt(), 0);
+      }
+    });
   }
 
   HWND handle = nullptr;
@@ -134,6 +155,9 @@ class MainWindow : public QWidget {
     const int code = charCodeOf(e);
     if (code >= 0) PostMessage(handle, WM_CHAR, static_cast<WPARAM>(code), 0);
   }
+  void moveEvent(QMoveEvent*) override { client->origin.reset(); }
+  void showEvent(QShowEvent*) override { client->origin.reset(); }
+  void changeEvent(QEvent*) override { client->origin.reset(); }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     PostMessage(handle, WM_CLOSE, 0, 0);
@@ -197,6 +221,10 @@ RECT GetClientRect(HWND window) {
 }
 
 POINT ClientToScreen(HWND window, POINT p) {
+  if (window == mainRec.get() && mainWin()) {
+    const QPoint o = mainWin()->client->screenOrigin();
+    return POINT{o.x() + p.x, o.y() + p.y};
+  }
   QWidget* client = clientOf(window);
   if (!client) return p;
   const QPoint g = client->mapToGlobal(QPoint(p.x, p.y));
@@ -265,6 +293,7 @@ namespace platform::detail {
 
 QWidget* widgetOf(HWND window) { return window ? window->widget : nullptr; }
 QWidget* mainWidget() { return mainWin(); }
+QWidget* clientWidget(HWND window) { return clientOf(window); }
 QWidget* ownerWidget(HWND owner) { return widgetOf(owner); }
 
 void attachMenuBar(HWND window, QMenuBar* bar) {
@@ -284,6 +313,7 @@ QImage* canvasOf(HWND window) {
 
 void canvasChanged(HWND window, const QRect& area) {
   if (window == mainRec.get() && mainWin()) mainWin()->client->update(area);
+  windowDrawn(window);
 }
 
 }  // namespace platform::detail

@@ -1,13 +1,30 @@
 // A paint of any window asks the main loop to redraw the status strip; the
-// static texts of the program's dialogs get their colours here.
+// toolbar's bubble texts and the menus' help texts come from the string
+// table; the static texts of the program's dialogs get their colours here.
 #include "screen/message_hook.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "core/index_store.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/toolbar.h"
+#include "resources/strings.h"
 #include "screen/colors.h"
+#include "screen/status.h"
 #include "state/app_state.h"
 
 namespace {
+
+constexpr int HELP_TICKS = 9;
+// The button texts are the command ids less 100; the first button's text
+// in e-mail mode is the one before it.
+constexpr UINT BUTTON_TEXT_OFFSET = 100;
+constexpr UINT URL_TEXT_ID = 800;
+constexpr UINT EMAIL_TEXT_ID = 799;
+constexpr int BUTTON_TEXT_BUFFER = 20;
+constexpr int MENU_TEXT_BUFFER = 48;
 
 // The item number in red, the field names in blue, both on light grey.
 LRESULT colourStatic(HDC dc, HWND control) {
@@ -18,12 +35,47 @@ LRESULT colourStatic(HDC dc, HWND control) {
   return reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
 }
 
+// The toolbar asks for a button's bubble text: a bubble when bubble help is
+// on, otherwise a moment in the message line and no bubble.
+void answerBubble(TOOLTIPTEXT& request) {
+  UINT textId = request.hdr.idFrom - BUTTON_TEXT_OFFSET;
+  if (store.currentKind == IndexKind::Email && textId == URL_TEXT_ID) textId = EMAIL_TEXT_ID;
+  char text[BUTTON_TEXT_BUFFER];
+  LoadString(textId, text, BUTTON_TEXT_BUFFER);
+  request.szText[0] = '\0';
+  if (app.bubbleHelp) {
+    std::strncpy(request.szText, text, sizeof request.szText - 1);
+    request.szText[sizeof request.szText - 1] = '\0';
+  } else {
+    showMessage(text, CLR_DARK_RED, HELP_TICKS);
+  }
+}
+
+// A menu item or choice line highlighted; id 0 is a menu closing or a
+// separator and shows nothing.
+void showMenuHelp(UINT id) {
+  if (id == 0) return;
+  char text[MENU_TEXT_BUFFER];
+  LoadString(id, text, MENU_TEXT_BUFFER);
+  showMessage(std::string_view(text, std::strlen(text)), CLR_DARK_RED, HELP_TICKS);
+}
+
 }  // namespace
 
-LRESULT messageHook(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT messageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       app.redrawPending = true;
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (window == app.mainWindow && header && header->code == TTN_NEEDTEXT) {
+        answerBubble(*reinterpret_cast<TOOLTIPTEXT*>(lParam));
+      }
+      return 0;
+    }
+    case WM_MENUSELECT:
+      showMenuHelp(static_cast<UINT>(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
       return colourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));

@@ -28,7 +28,8 @@ constexpr UINT PANEL_TEXT = DT_SINGLELINE | DT_VCENTER;
 // What the date and time panels show now, so a clock tick that changes
 // nothing draws nothing.
 struct ClockShown {
-  std::string date, time;
+  std::string date;
+  int hour = -1, minute = -1, second = -1;
   int width = -1, height = -1;
 } clockShown;
 
@@ -81,8 +82,7 @@ void drawMessage(std::string_view text, COLORREF color, const std::string& ticks
   traceMessage(text, color, ticks, seen);
 }
 
-std::string timeText() {
-  const platform::LocalTime now = platform::localNow();
+std::string timeText(const platform::LocalTime& now) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   return buf;
@@ -133,14 +133,16 @@ void refreshPanels() {
 void drawDateTime() {
   if (!app.mainWindow) return;
   const int w = app.clientWidth, h = app.clientHeight;
-  std::string time = timeText();
-  if (time == clockShown.time && app.dateText == clockShown.date && w == clockShown.width &&
-      h == clockShown.height) {
+  // A tick that changes nothing shown formats nothing.
+  const platform::LocalTime now = platform::localNow();
+  if (now.hour == clockShown.hour && now.minute == clockShown.minute &&
+      now.second == clockShown.second && w == clockShown.width && h == clockShown.height &&
+      app.dateText == clockShown.date) {
     return;
   }
   drawPanelText(app.dateText, CLR_BLUE, RECT{w - 200, h - 15, w - 80, h}, PANEL_TEXT | DT_CENTER);
-  drawPanelText(time, CLR_BLUE, RECT{w - 80, h - 15, w, h}, PANEL_TEXT | DT_CENTER);
-  clockShown = ClockShown{app.dateText, std::move(time), w, h};
+  drawPanelText(timeText(now), CLR_BLUE, RECT{w - 80, h - 15, w, h}, PANEL_TEXT | DT_CENTER);
+  clockShown = ClockShown{app.dateText, now.hour, now.minute, now.second, w, h};
 }
 
 void drawPanelFrame(int x1, int y1, int x2, int y2) {
@@ -185,7 +187,13 @@ void playWaveResource(std::string_view name) {
 void reportNoData() {
   playCue2();
   const std::string_view kind = currentKindWords().capitals;
-  showMessage(app.commandName + " - No " + std::string(kind) + " data in Memory!", CLR_RED, 54);
+  showMessage(app.commandName + " - No " + std::string(kind) + " data in Memory!", CLR_RED,
+              LONGEST_MESSAGE_TICKS);
+}
+
+void reportAborted() {
+  playCue2();
+  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, LONG_MESSAGE_TICKS);
 }
 
 void clickControl(HWND window, int controlId) {

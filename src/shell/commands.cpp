@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "entries/entry_dialog.h"
 #include "entries/find.h"
 #include "entries/item_view.h"
@@ -13,13 +14,15 @@
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "print/printer.h"
+#include "resources/menu_1.h"
 #include "screen/choice.h"
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
 #include "store/guarded.h"
+#include "store/index_listing.h"
 #include "store/sort_command.h"
-#include "store/text_views.h"
+#include "utilities/utilities.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ void cmdSize() {
   const std::int32_t n = countOf(store.currentKind);
   showMessage(std::string(currentKindWords().word) + " Files in memory: " + std::to_string(n) +
                   "  Room left: " + std::to_string(store.maxEntries - n),
-              CLR_BLUE, 54);
+              CLR_BLUE, LONGEST_MESSAGE_TICKS);
 }
 
 void cmdKlear() {
@@ -70,14 +73,14 @@ void cmdUrlSite() {
   playCue1();
   selectKind(IndexKind::Web);
   markKind(IndexKind::Web);
-  showMessage("Set for WEB SITE!", CLR_DARK_RED, 35);
+  showMessage("Set for WEB SITE!", CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }
 
 void cmdEmailAddress() {
   playCue1();
   selectKind(IndexKind::Email);
   markKind(IndexKind::Email);
-  showMessage("Set for E-MAIL ADDRESS!", CLR_DARK_RED, 35);
+  showMessage("Set for E-MAIL ADDRESS!", CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }
 
 void cmdToggleKind() {
@@ -86,7 +89,7 @@ void cmdToggleKind() {
   selectKind(kind);
   markKind(kind);
   showMessage(kind == IndexKind::Web ? "Set for Web SITE!" : "Set for E-MAIL ADDRESS!",
-              CLR_DARK_RED, 35);
+              CLR_DARK_RED, LONG_MESSAGE_TICKS);
 }
 
 void cmdInput() {
@@ -106,7 +109,7 @@ void cmdInput() {
 void cmdModify() {
   app.commandName = "Modify";
   if (currentIndexEmpty()) return;
-  const int field = choiceFor(220, 2, "MODIFY|&Name|&Address");
+  const int field = choiceFor(MODIFY_MENU_IDS, 2, "MODIFY|&Name|&Address");
   if (field == 0) {
     playCue2();
     return;
@@ -117,7 +120,7 @@ void cmdModify() {
 void cmdFind() {
   app.commandName = "Find";
   if (currentIndexEmpty()) return;
-  const int field = choiceFor(240, 3, "FIND|&Name|&Address|&What?");
+  const int field = choiceFor(FIND_MENU_IDS, 3, "FIND|&Name|&Address|&What?");
   if (field == 0) {
     playCue2();
     return;
@@ -130,15 +133,16 @@ void cmdSort() {
   if (currentIndexEmpty()) return;
   if (countOf(store.currentKind) < 2) {
     playCue2();
-    showMessage(app.commandName + " - " + "Needs at least 2 items to SORT!", CLR_RED, 35);
+    showMessage(app.commandName + " - " + "Needs at least 2 items to SORT!", CLR_RED,
+                LONG_MESSAGE_TICKS);
     return;
   }
-  const int key = choiceFor(210, 2, "SORT ON|&Name|&Address");
+  const int key = choiceFor(SORT_MENU_IDS, 2, "SORT ON|&Name|&Address");
   if (key == 0) {
     playCue2();
     return;
   }
-  sortCommand(key);
+  sortCommand(static_cast<SortKey>(key));
 }
 
 void cmdDos() {
@@ -146,7 +150,7 @@ void cmdDos() {
   // reported, as nothing else would show that the command did anything.
   if (WinExec(std::string("command.com") + " " + "", SW_SHOWNORMAL) > 31) return;
   playCue2();
-  showMessage("No terminal program found!", CLR_RED, 35);
+  showMessage("No terminal program found!", CLR_RED, LONG_MESSAGE_TICKS);
 }
 
 bool currentIndexEmpty() {
@@ -164,7 +168,7 @@ int choiceFor(int firstId, int count, std::string_view choices) {
 void cmdView() {
   app.commandName = "View";
   if (currentIndexEmpty()) return;
-  const int choice = choiceFor(200, 2, "VIEW|Inde&X|&Item");
+  const int choice = choiceFor(VIEW_MENU_IDS, 2, "VIEW|Inde&X|&Item");
   if (choice == 0) {
     playCue2();
   } else if (choice == 1) {
@@ -179,21 +183,27 @@ void cmdPrint() {
   if (currentIndexEmpty()) return;
   if (!printerReady()) {
     playCue2();
-    showMessage("Printer NOT ready!", CLR_RED, 35);
+    showMessage("Printer NOT ready!", CLR_RED, LONG_MESSAGE_TICKS);
     return;
   }
-  const int choice = choiceFor(230, 2, "PRINT|Inde&X|&Item");
+  const int choice = choiceFor(PRINT_MENU_IDS, 2, "PRINT|Inde&X|&Item");
   if (choice == 0) playCue2();
   // Index printing (1) and item printing (2) are not available yet.
 }
 
 void cmdUtilities() {
-  const bool named = app.commandCode >= 20 && app.commandCode <= 25;
+  const bool named =
+      app.commandCode >= UTILITY_MENU_IDS && app.commandCode < UTILITY_MENU_IDS + UTILITY_COUNT;
   if (!named) playCue1();
-  const int choice = choiceFor(20, 6,
+  const int choice = choiceFor(UTILITY_MENU_IDS, UTILITY_COUNT,
                                "UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File"
                                "|&Make Folder|&Directory [Change]");
-  if (choice == 0) playCue2();
-  // The six utilities are not available yet.
+  static constexpr void (*UTILITIES[])() = {freeSpace,  copyFiles,  killFiles,
+                                            renameFile, makeFolder, changeDirectory};
+  if (choice >= 1 && choice <= 6) {
+    UTILITIES[choice - 1]();
+  } else {
+    playCue2();
+  }
   refreshPanels();
 }

@@ -16,7 +16,7 @@
 #include "state/app_state.h"
 #include "store/file_commands.h"
 #include "store/guarded.h"
-#include "store/text_views.h"
+#include "store/load_ascii.h"
 
 namespace {
 

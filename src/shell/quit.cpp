@@ -68,10 +68,16 @@ void showHelp(bool contents) {
     WinHelp(app.mainWindow, "", HELP_HELPONHELP, 0);
     return;
   }
+  // The current folder first, as always; then the one the install keeps,
+  // so a program started from the menu has its help too.
+  const std::string shared = platform::installedDataFolder();
+  const std::string installed = shared.empty() ? "" : shared + "/" + HELP_FILE;
   if (platform::fileExists(HELP_FILE)) {
     WinHelp(app.mainWindow, HELP_FILE, HELP_INDEX, 0);
+  } else if (!installed.empty() && platform::fileExists(installed)) {
+    WinHelp(app.mainWindow, installed, HELP_INDEX, 0);
   } else {
     playCue2();
-    showMessage(std::string("Can't find ") + HELP_FILE + "!", CLR_RED, 35);
+    showMessage(std::string("Can't find ") + HELP_FILE + "!", CLR_RED, LONG_MESSAGE_TICKS);
   }
 }

@@ -13,6 +13,7 @@
 #include "resources/menu_1.h"
 #include "screen/message_hook.h"
 #include "screen/status.h"
+#include "screen/toolbar.h"
 #include "shell/main_loop.h"
 #include "shell/quit.h"
 #include "state/app_state.h"
@@ -60,6 +61,7 @@ void linkdexMain() {
   CheckMenuItem(app.mainMenu, 10, MF_BYCOMMAND | MF_CHECKED);
   CheckMenuItem(app.mainMenu, 11, MF_BYCOMMAND | MF_UNCHECKED);
   SetTimer(app.mainWindow, CLOCK_TIMER_ID, CLOCK_PERIOD_MS);
+  createToolbar();
   refreshPanels();
   mainLoop();
 }

@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/index_store.h"
 #include "core/listing.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -30,11 +31,6 @@ std::int32_t selectFile(std::string& folder, std::string& name, const std::strin
   app.dialogFolder = folder;
   refreshPanels();
   return result;
-}
-
-void reportAborted() {
-  playCue2();
-  showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, 35);
 }
 
 int ask(const std::string& question, UINT style) {
@@ -89,7 +85,7 @@ void writeCommand() {
   }
   SetCursor(CursorShape::Hourglass);
   refreshPanels();
-  showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, 18);
+  showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, SHORT_MESSAGE_TICKS);
   // The records reach the disk in full before they replace the old file;
   // the backup takes the old file's name only right before that.
   replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup);
@@ -104,7 +100,7 @@ void readCommand() {
   if (countOf(kind) != 0 && modifiedOf(kind)) {
     playCue1();
     showMessage("Data in memory! SAVING ... " + std::string(kindWords(kind).plural), CLR_DARK_RED,
-                35);
+                LONG_MESSAGE_TICKS);
     runGuarded(writeCommand);
     app.commandName = "Read";
   }

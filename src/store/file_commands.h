@@ -1,5 +1,4 @@
-// The commands that move an index between memory and disk, and Load ASCII,
-// which shows any text file.
+// The commands that move an index between memory and disk: Write and Read.
 #pragma once
 
 // Write: saves the current index as an IDX file chosen in the save dialog,

@@ -7,6 +7,7 @@
 #include "core/file_error.h"
 #include "core/idx_format.h"
 #include "core/index_store.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -64,7 +65,7 @@ void readIndexFile() {
   if (rejected) {
     playCue2();
     refreshPanels();
-    showMessage(shown + "is either corrupted or not an IDX-file!", CLR_RED, 35);
+    showMessage(shown + "is either corrupted or not an IDX-file!", CLR_RED, LONG_MESSAGE_TICKS);
     store.workCount = 0;
     store.currentFileName.clear();
     countOf(target) = 0;
@@ -72,7 +73,7 @@ void readIndexFile() {
   } else if (n == 0) {
     playCue2();
     refreshPanels();
-    showMessage(shown + " is empty!", CLR_RED, 35);
+    showMessage(shown + " is empty!", CLR_RED, LONG_MESSAGE_TICKS);
     store.currentFileName.clear();
   } else {
     std::swap(store.workEntries, entriesOf(target));
@@ -80,6 +81,7 @@ void readIndexFile() {
     modifiedOf(target) = false;
     playCue1();
     refreshPanels();
-    showMessage(shown + " contains " + std::to_string(n) + " items!", CLR_BLUE, 18);
+    showMessage(shown + " contains " + std::to_string(n) + " items!", CLR_BLUE,
+                SHORT_MESSAGE_TICKS);
   }
 }

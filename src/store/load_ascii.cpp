@@ -1,17 +1,19 @@
 // Load ASCII: any text file, its lines counted with the meter, shown in a
 // narrow viewer at the right edge of the screen.
+#include "store/load_ascii.h"
+
 #include <algorithm>
 #include <string>
 
-#include "core/idx_format.h"
 #include "core/index_store.h"
+#include "core/shown_names.h"
+#include "core/text_line_count.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/gdi.h"
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
 #include "store/idx_reader.h"
-#include "store/text_views.h"
 
 namespace {
 
@@ -27,20 +29,19 @@ void loadAsciiCommand() {
   app.dialogFolder = folder;
   refreshPanels();
   if (name.empty()) {
-    playCue2();
-    showMessage("Nothing marked or " + app.commandName + " aborted!", CLR_RED, 35);
+    reportAborted();
     return;
   }
   const std::int32_t fileKind = result & 0xFF;
-  if (fileKind > 3) {
+  if (fileKind > FILE_KIND_SYSTEM) {
     static constexpr const char* KIND_WORDS[] = {"read only file", "hidden file", "system file",
                                                  "disk name", "directory"};
-    showMessage(name + " is a " + KIND_WORDS[std::min(fileKind, 5) - 1] + "!", CLR_RED, 35);
+    showMessage(name + " is a " + KIND_WORDS[std::min(fileKind, 5) - 1] + "!", CLR_RED,
+                LONG_MESSAGE_TICKS);
     SetCursor(CursorShape::Arrow);
     refreshPanels();
     return;
   }
-  store.workEntries = emptySlots();
   SetCursor(CursorShape::Hourglass);
   const std::string path = folder + name;
   const TextLineCount lines = countTextLines(path, store.maxEntries + 1);
@@ -52,8 +53,8 @@ void loadAsciiCommand() {
   for (std::int32_t i = 0; i < end; ++i)
     showMeter(static_cast<std::int16_t>(i * 100 / n), meterText);
   showMeter(100, meterText);
-  LIST(app.screenWidth - NARROW_VIEWER_WIDTH, 0, NARROW_VIEWER_WIDTH, app.screenHeight - 40,
-       CLR_YELLOW, CLR_BLACK, path, n + 1);
+  LIST(app.screenWidth - NARROW_VIEWER_WIDTH, 0, NARROW_VIEWER_WIDTH,
+       app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, path, n + 1);
   SetCursor(CursorShape::Arrow);
   refreshPanels();
 }

@@ -12,7 +12,7 @@
 #include "screen/status.h"
 #include "state/app_state.h"
 
-void sortCommand(int key) {
+void sortCommand(SortKey key) {
   playCue1();
   const int order =
       popupChoice("SORT Order|&Ascending|&Descending", app.windowWidth / 2, app.windowHeight / 2);
@@ -24,14 +24,14 @@ void sortCommand(int key) {
   borrowEntries(kind);
   SetCursor(CursorShape::Hourglass);
   showMessage("SORTing ... " + std::string(kindWords(kind).word) + " data in memory!", CLR_BLUE,
-              18);
+              SHORT_MESSAGE_TICKS);
   const std::int32_t kept = removeDeleted(store.workEntries, store.workCount);
   // The slots the deleted entries leave behind hold nothing.
   for (std::int32_t i = kept; i < store.workCount; ++i) store.workEntries[i].clear();
   store.workCount = kept;
   if (store.workCount >= 2) {
-    sortEntries(store.workEntries, store.workCount, key == 1 ? SORT_BY_NAME : SORT_BY_ADDRESS,
-                order == 2);
+    sortEntries(store.workEntries, store.workCount,
+                key == SortKey::Name ? SORT_BY_NAME : SORT_BY_ADDRESS, order == 2);
   }
   returnEntries(kind);
   countOf(kind) = store.workCount;

@@ -2,5 +2,8 @@
 // and drops the entries marked deleted.
 #pragma once
 
-// key 1 sorts by Name, 2 by Address; the index holds at least 2 entries.
-void sortCommand(int key);
+// The field Sort orders by, numbered as its choice list is.
+enum class SortKey { Name = 1, Address = 2 };
+
+// Asks for the order and sorts; the index holds at least 2 entries.
+void sortCommand(SortKey key);

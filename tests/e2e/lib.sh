@@ -32,9 +32,25 @@ wait_for() {
 # A display of our own: Xvfb picks a free number and writes it to fd 3, so
 # scenarios running side by side never share one. Without -noreset the server
 # resets when its last client leaves, cutting a connection being made.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+# LINKDEX_E2E_DISPLAY names the one display number to use instead; scenarios
+# then take turns on it, each starting its server once the last one is gone.
+if [ -n "${LINKDEX_E2E_DISPLAY:-}" ]; then
+  for _ in $(seq 1 400); do
+    : >"$work/display"
+    Xvfb ":${LINKDEX_E2E_DISPLAY#:}" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp \
+      3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    while kill -0 "$xvfb_pid" 2>/dev/null && [ ! -s "$work/display" ]; do sleep 0.05; done
+    [ -s "$work/display" ] && break
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=''
+    sleep 0.1
+  done
+else
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+fi
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 

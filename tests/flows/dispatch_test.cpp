@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "core/index_store.h"
 #include "harness.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/types.h"
 #include "screen/toolbar.h"
 #include "state/app_state.h"
@@ -55,7 +58,8 @@ TEST_P(CharacterCodes, RunTheirCommand) {
   // Skip what start-up showed: everything up to the first cursor change back.
   bool started = false;
   for (const auto& line : all) {
-    if (started && line.rfind("sound", 0) != 0) after.push_back(line);
+    const bool aside = line.rfind("sound", 0) == 0 || line.rfind("toolbar", 0) == 0;
+    if (started && !aside) after.push_back(line);
     if (line.rfind("message\tWEB.IDX contains", 0) == 0) started = true;
   }
   ASSERT_FALSE(after.empty());
@@ -127,9 +131,17 @@ TEST(Dispatch, PrinterStatusIsTakenFromTheFirstSelectedPort) {
 
 TEST(Dispatch, UtilitiesMenuItemsGoStraightThrough) {
   Story story;
-  story.closeAbout().menu(20).menu(25);
+  auto escape = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
+  story.closeAbout()
+      .menu(20)
+      .inDialog(platform::names::FREE, escape)
+      .menu(25)
+      .inDialog(platform::names::DIR, escape);
   story.run();
   EXPECT_THAT(story.choices(), IsEmpty());
+  EXPECT_THAT(story.events("utility"),
+              ElementsAre("utility\tshown\tFREE\tDisk Free Space", "utility\tcancelled\tFREE",
+                          "utility\tshown\tDIR\tDirectory [Change]", "utility\tcancelled\tDIR"));
 }
 
 TEST(Dispatch, ChoiceListsStandCentredOnTheStartUpWindow) {

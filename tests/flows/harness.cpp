@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -271,6 +272,60 @@ Story& Story::menu(unsigned id) {
               nullptr});
 }
 
+namespace {
+QToolButton* toolbarButton(int commandId) {
+  QWidget* main = platform::detail::mainWidget();
+  for (auto* b : main ? main->findChildren<QToolButton*>() : QList<QToolButton*>()) {
+    if (b->property("linkdexCommand").toInt() == commandId) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+Story& Story::button(int commandId) {
+  return add({"the toolbar button " + std::to_string(commandId), false,
+              [this, commandId] {
+                QToolButton* b = toolbarButton(commandId);
+                if (!b)
+                  failStep("the toolbar button " + std::to_string(commandId), "it is not there");
+                QTest::mouseClick(b, Qt::LeftButton);
+              },
+              nullptr});
+}
+
+Story& Story::restOn(int commandId) {
+  return add({"the mouse on the toolbar button " + std::to_string(commandId), false,
+              [this, commandId] {
+                QToolButton* b = toolbarButton(commandId);
+                if (!b)
+                  failStep("the toolbar button " + std::to_string(commandId), "it is not there");
+                const QPoint centre = b->rect().center();
+                QHelpEvent help(QEvent::ToolTip, centre, b->mapToGlobal(centre));
+                QApplication::sendEvent(b, &help);
+              },
+              nullptr});
+}
+
+Story& Story::hoverMenu(unsigned id) {
+  return add({"menu item " + std::to_string(id) + " highlighted", false,
+              [this, id] {
+                QWidget* main = platform::detail::mainWidget();
+                QAction* a = nullptr;
+                if (id == 0) {
+                  for (QMenu* m : main->findChildren<QMenu*>()) {
+                    for (QAction* s : m->actions()) {
+                      if (s->isSeparator() && !a) a = s;
+                    }
+                  }
+                } else {
+                  a = findMenuAction(main, id);
+                }
+                if (!a) failStep("menu item " + std::to_string(id), "the menu has none");
+                a->hover();
+              },
+              nullptr});
+}
+
 Story& Story::closeBox() {
   return add({"the close box", false,
               [] {
@@ -428,8 +483,22 @@ Story& Story::pick(int line) {
   return add({"a choice list, line " + std::to_string(line), true, nullptr, [line](QWidget* w) {
                 auto* menu = qobject_cast<QMenu*>(w);
                 if (!menu || line < 0 || line >= menu->actions().size()) return false;
-                menu->setActiveAction(menu->actions()[line]);
+                {
+                  // Straight to the line: its help text is highlight()'s to show.
+                  const QSignalBlocker quiet(menu);
+                  menu->setActiveAction(menu->actions()[line]);
+                }
                 QTest::keyClick(menu, Qt::Key_Return);
+                return true;
+              }});
+}
+
+Story& Story::highlight(int line) {
+  return add({"a choice list, line " + std::to_string(line) + " highlighted", true, nullptr,
+              [line](QWidget* w) {
+                auto* menu = qobject_cast<QMenu*>(w);
+                if (!menu || line < 0 || line >= menu->actions().size()) return false;
+                menu->setActiveAction(menu->actions()[line]);
                 return true;
               }});
 }
@@ -524,6 +593,17 @@ Story& Story::cancelInput(bool byCloseBox) {
                 leave(w, byCloseBox);
                 return true;
               }});
+}
+
+Story& Story::inDialog(const std::string& objectName, std::function<void(QWidget*)> act) {
+  return add(
+      {"the dialog " + objectName, true, nullptr, [objectName, act = std::move(act)](QWidget* w) {
+         if (w->objectName().toStdString() != objectName) return false;
+         // Acts once the poll has returned, so that a box the dialog brings
+         // up in turn is polled as well.
+         QTimer::singleShot(0, w, [w, act] { act(w); });
+         return true;
+       }});
 }
 
 Story& Story::look(std::function<void(QWidget*)> at) {

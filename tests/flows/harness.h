@@ -42,10 +42,13 @@ class Story : public platform::User {
   Story& press(char32_t character);            // a typed character
   Story& key(int qtKey, int qtModifiers = 0);  // any key, e.g. Qt::Key_Backspace
   Story& menu(unsigned id);                    // a menu item chosen
-  Story& closeBox();    // of the dialog that is up when it has one, else the main window's
-  Story& altF4();       // on the dialog that is up, otherwise on the main window
-  Story& rightClick();  // right button on the client area
-  Story& tick();        // one expiry of the program's timers
+  Story& closeBox();             // of the dialog that is up when it has one, else the main window's
+  Story& altF4();                // on the dialog that is up, otherwise on the main window
+  Story& rightClick();           // right button on the client area
+  Story& button(int commandId);  // a left click on the toolbar button with this command
+  Story& restOn(int commandId);  // the mouse resting on that button (its bubble is asked)
+  Story& hoverMenu(unsigned id);                  // a menu bar item highlighted (0: a separator)
+  Story& tick();                                  // one expiry of the program's timers
   Story& check(std::function<void()> assertion);  // looks at the program meanwhile
   // Steps at a message-loop wait while a dialog from a control table is up
   // (the one shown last); a step that cannot act fails naming the dialog
@@ -61,8 +64,9 @@ class Story : public platform::User {
   // Steps at a modal wait:
   Story& closeAbout();
   Story& answer(int id, const std::string& expectedText = "");
-  Story& pick(int line);  // 0 is the title line
-  Story& dismiss();       // Esc on a choice list
+  Story& pick(int line);       // 0 is the title line
+  Story& highlight(int line);  // a line highlighted; the list stays up
+  Story& dismiss();            // Esc on a choice list
   // The file selector: types nameOrPath into its name field and presses
   // Return (a name ending in "/" opens that folder and leaves it up for the
   // next step); checks its title when one is given.
@@ -77,6 +81,9 @@ class Story : public platform::User {
   // characters stay out), and presses Return.
   Story& enterText(const std::string& text, const std::string& expectedTitle = "");
   Story& cancelInput(bool byCloseBox = false);  // Esc, or its close box
+  // A library dialog found by its object name (e.g. "COPY"): act does what
+  // the user does in it.
+  Story& inDialog(const std::string& objectName, std::function<void(QWidget*)> act);
   // Looks at the modal widget that is up without acting on it; the next
   // modal step acts.
   Story& look(std::function<void(QWidget*)> at);

@@ -134,3 +134,44 @@ TEST(Help, ContentsOpensTheFileAndHelpOnHelpNeedsNone) {
                                                   "launch\thelp\t\tHELP_HELPONHELP"));
   EXPECT_THAT(story.messages(), IsEmpty());
 }
+
+// The install keeps a help file in its share folder for a program started
+// outside the folder of its indexes; the current folder still comes first.
+struct SharedHelpCase {
+  const char* name;
+  bool inCurrent, inShared;
+  bool installed;      // false: run from a build folder, no share folder known
+  const char* opened;  // shown file, relative to the start folder; nullptr: none
+};
+
+void PrintTo(const SharedHelpCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedHelp : public ::testing::TestWithParam<SharedHelpCase> {};
+
+TEST_P(SharedHelp, TheCurrentFolderFirstThenTheInstallsShareFolder) {
+  const SharedHelpCase& c = GetParam();
+  Story story;
+  std::filesystem::create_directories(story.path("share"));
+  platform::seams().dataFolder = c.installed ? story.path("share") : "";
+  if (c.inCurrent) story.file("LINKDEX.HLP", "<p>here</p>");
+  if (c.inShared) story.file("share/LINKDEX.HLP", "<p>installed</p>");
+  story.closeAbout().press('c');
+  story.run();
+  if (c.opened) {
+    const std::string shown =
+        std::string(c.opened) == "LINKDEX.HLP" ? c.opened : story.path(c.opened);
+    EXPECT_THAT(story.events("launch"), ElementsAre("launch\thelp\t" + shown + "\tHELP_INDEX"));
+    EXPECT_THAT(story.messages(), IsEmpty());
+  } else {
+    EXPECT_THAT(story.events("launch"), IsEmpty());
+    EXPECT_THAT(story.messages(), ElementsAre("Can't find LINKDEX.HLP! (red, 35)"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Help, SharedHelp,
+    ::testing::Values(SharedHelpCase{"OnlyShared", false, true, true, "share/LINKDEX.HLP"},
+                      SharedHelpCase{"Both", true, true, true, "LINKDEX.HLP"},
+                      SharedHelpCase{"NotAnInstall", false, true, false, nullptr},
+                      SharedHelpCase{"Neither", false, false, true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "platform/internal.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/types.h"
 #include "platform/window.h"
 #include "screen/colors.h"
@@ -207,6 +209,7 @@ TEST(Screen, UtilitiesFromTheMenuGoStraightOnAndRedrawTheStrip) {
   story.closeAbout()
       .check(scribbleOnTheStrip)
       .menu(21)
+      .inDialog(platform::names::COPY, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); })
       .check([] {
         expectStripEmpty();
         expectStripDrawn();
@@ -219,8 +222,8 @@ TEST(Screen, UtilitiesFromTheMenuGoStraightOnAndRedrawTheStrip) {
   EXPECT_THAT(story.choices(),
               ElementsAre("UTILITIES|&Free Space|&Copy File(s)|&Kill File(s)|Re&Name File|&Make "
                           "Folder|&Directory [Change] -> 0"));
-  // The About box; nothing for the menu item; the key's list: cue 1, then 2.
-  EXPECT_EQ(story.cues(), "112");
+  // The About box; the utility's own; the key's list: cue 1, then 2.
+  EXPECT_EQ(story.cues(), "1112");
 }
 
 TEST(Screen, TheClientAreaIsMeasuredAgainOnEveryPass) {

@@ -476,9 +476,9 @@ TEST_F(ListTest, AFileWithoutASizeIsShownAsAStream) {
   bool empty = true;
   show("/proc/self/mountinfo", [&](ListView* view) {
     empty = view->rows().empty();
-    rows = view->firstRows(1);
+    rows = view->shownRows();
   });
   EXPECT_FALSE(empty);
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].substr(0, 20), first.substr(0, 20));
 }

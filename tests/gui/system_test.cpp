@@ -64,22 +64,6 @@ TEST_F(SystemTest, FileExistsCountsVisibleRegularFilesOnly) {
   }
 }
 
-TEST_F(SystemTest, RenameNeverReplacesAnExistingFile) {
-  write("web.idx", "new");
-  write("web.bak", "old");
-  EXPECT_FALSE(platform::renameFile(at("web.idx"), at("web.bak")));
-  EXPECT_EQ(read("web.idx"), "new");
-  EXPECT_EQ(read("web.bak"), "old");
-
-  EXPECT_TRUE(platform::deleteFile(at("web.bak")));
-  EXPECT_TRUE(platform::renameFile(at("web.idx"), at("web.bak")));
-  EXPECT_EQ(read("web.bak"), "new");
-  EXPECT_FALSE(platform::fileExists(at("web.idx")));
-  EXPECT_FALSE(platform::deleteFile(at("web.idx")));
-  ::mkdir(at("folder").c_str(), 0755);
-  EXPECT_FALSE(platform::deleteFile(at("folder")));
-}
-
 TEST_F(SystemTest, CurrentDirectoryRoundTrip) {
   const std::string before = platform::currentDirectory();
   ASSERT_TRUE(platform::setCurrentDirectory(root));

@@ -305,6 +305,26 @@ TEST_F(MainWindowTest, RealWaitKeepsPaintingAndLeavesInputQueued) {
   EXPECT_EQ(got[0].wParam, static_cast<WPARAM>('q'));
 }
 
+TEST_F(MainWindowTest, TheClientCornerOnTheScreenFollowsTheWindowAndTheMenuBar) {
+  // The corner is kept between calls; it must not outlive a move.
+  auto corner = [this] {
+    const POINT p = ClientToScreen(window, POINT{0, 0});
+    return QPoint(p.x, p.y);
+  };
+  EXPECT_EQ(corner(), client->mapToGlobal(QPoint(0, 0)));
+  widget->move(widget->pos() + QPoint(30, 40));
+  QTest::qWait(20);
+  EXPECT_EQ(corner(), client->mapToGlobal(QPoint(0, 0))) << "after the window moved";
+  const MenuTemplateItem rows[] = {{0, "&File", 0, MF_POPUP}, {1, "<&Q>uit", 8, 0}};
+  const QPoint before = corner();
+  HMENU menu = LoadMenu(MenuTemplate{rows, 2});
+  SetMenu(window, menu);
+  QTest::qWait(20);
+  EXPECT_EQ(corner(), client->mapToGlobal(QPoint(0, 0))) << "after the menu bar came";
+  EXPECT_GT(corner().y(), before.y());
+  DestroyMenu(menu);
+}
+
 TEST_F(MainWindowTest, TenFlashesEndInTheNormalLook) {
   const MenuTemplateItem rows[] = {{0, "&File", 0, MF_POPUP}, {1, "<&Q>uit", 8, 0}};
   HMENU menu = LoadMenu(MenuTemplate{rows, 2});

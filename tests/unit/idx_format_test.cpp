@@ -16,6 +16,7 @@
 
 #include "core/file_error.h"
 #include "core/index_store.h"
+#include "core/text_line_count.h"
 
 namespace fs = std::filesystem;
 

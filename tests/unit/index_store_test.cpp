@@ -6,6 +6,8 @@
 #include <climits>
 #include <string>
 
+#include "core/shown_names.h"
+
 namespace {
 
 constexpr std::int32_t SIXTEEN_MB = 16 * 1024 * 1024;

@@ -8,6 +8,7 @@
 
 #include "core/ansi.h"
 #include "core/index_store.h"
+#include "core/shown_names.h"
 
 TEST(Match, SlotsOfTheFields) {
   const struct {

@@ -1,12 +1,13 @@
-// The old look of the library's dialogs and their placement.
-#include "dlgpack/look.h"
+// The parts the library's dialogs share: OK and Cancel buttons with their
+// glyphs, placement against the main window, and the end of a modal wait.
+#include "dlgpack/dialog_parts.h"
 
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/app.h"
-#include "platform/look.h"
 #include "platform/names.h"
+#include "platform/old_face.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 

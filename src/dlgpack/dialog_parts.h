@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "platform/look.h"
+#include "platform/old_face.h"
 
 namespace dlgpack {
 

@@ -1,6 +1,7 @@
-// The index listing and Load ASCII.
-#include "store/text_views.h"
+// View Index: the current index as numbered lines in the list viewer.
+#include "store/index_listing.h"
 
+#include <cstdint>
 #include <string>
 
 #include "core/index_store.h"
@@ -8,24 +9,10 @@
 #include "core/temp_file.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
-#include "platform/gdi.h"
-#include "platform/system.h"
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
-#include "store/idx_reader.h"
-
-std::string temporaryListName() { return app.startDirectory + "Linkdex.tmp"; }
-
-bool roomForTemporaryList(double bytesNeeded) {
-  // An unknown figure counts as no room, as a missing drive did.
-  const double free =
-      static_cast<double>(std::max<std::int64_t>(platform::freeBytes(app.startDrive), 0));
-  if (bytesNeeded <= free) return true;
-  playCue2();
-  showMessage("NOT enough room for TMP-file ...", CLR_DARK_RED, 35);
-  return false;
-}
+#include "store/temporary_list.h"
 
 void viewIndexListing() {
   const IndexKind kind = store.currentKind;
@@ -52,7 +39,7 @@ void viewIndexListing() {
   }
   const std::string list = temporaryListName();
   writeTempFile(list, crLfLines(store.workEntries, store.workCount));
-  LIST(0, 0, app.screenWidth, app.screenHeight - 40, CLR_YELLOW, CLR_BLACK, list,
+  LIST(0, 0, app.screenWidth, app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, list,
        store.workCount + 1);
   removeTempFile(list);
 }

@@ -1,0 +1,14 @@
+// The names of files as the user sees them: bare of their folder and
+// upper-cased by the program's byte rule.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The part of path after its last separator (the whole path without one).
+std::string bareFileName(std::string_view path);
+// Upper-casing for names shown to the user: upperByte (core/match.h) on
+// code points below 256; UTF-8 in, UTF-8 out.
+std::string upperShown(std::string_view utf8);
+// The file name as the user sees it: bare and upper-cased.
+std::string shownFileName(std::string_view path);

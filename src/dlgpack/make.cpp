@@ -1,0 +1,62 @@
+// MAKE: a new folder of the typed name in the working folder.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <cerrno>
+
+#include "core/file_io.h"
+#include "core/folder_ops.h"
+#include "dlgpack/dlgpack.h"
+#include "dlgpack/utility_parts.h"
+#include "platform/names.h"
+
+namespace {
+const QString TITLE = QStringLiteral("Create a Folder");
+}  // namespace
+
+void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
+  using dlgpack::qs;
+  using dlgpack::u8;
+  const QString here = dlgpack::givenFolder(folder);
+  dlgpack::UtilityDialog dialog(platform::names::MAKE, TITLE, here);
+  auto* name = new QLineEdit;
+  name->setObjectName(platform::names::UTILITY_NAME);
+  name->setMaxLength(255);
+  auto* label = new QLabel(QStringLiteral("&New folder:"));
+  label->setBuddy(name);
+  auto* row = new QHBoxLayout;
+  row->addWidget(label);
+  row->addWidget(name, 1);
+  dialog.body()->addLayout(row);
+
+  dialog.onAccept([&] {
+    const QString wanted = name->text();
+    if (!isBareName(u8(wanted))) {
+      dlgpack::utilityBox(TITLE,
+                          (wanted.isEmpty() ? QStringLiteral("The name") : wanted) +
+                              QStringLiteral(" ") + qs(folderOpText(FOLDER_OP_BAD_NAME)),
+                          MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    FileDescriptor held(openFolder(u8(here)));
+    const int result = held.get() < 0 ? errno : makeFolderIn(held.get(), u8(wanted));
+    if (result == EEXIST) {
+      dlgpack::utilityBox(TITLE, wanted + QStringLiteral(" already exists!"),
+                          MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if (result != 0) {
+      dlgpack::utilityBox(TITLE,
+                          QStringLiteral("Cannot create ") + wanted + QStringLiteral(": ") +
+                              qs(folderOpText(result)),
+                          MB_OK | MB_ICONHAND);
+      return true;
+    }
+    dlgpack::utilityBox(TITLE,
+                        QStringLiteral("Folder ") + wanted + QStringLiteral(" created in ") + here,
+                        MB_OK | MB_ICONINFORMATION);
+    return true;
+  });
+  name->setFocus();
+  dialog.run(windowWidth, clientTop);
+}

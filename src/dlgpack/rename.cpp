@@ -1,0 +1,75 @@
+// RENAME: one picked file of the working folder given a new name, never
+// over a name that is taken.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <cerrno>
+
+#include "core/file_io.h"
+#include "core/folder_ops.h"
+#include "dlgpack/dlgpack.h"
+#include "dlgpack/utility_parts.h"
+#include "platform/names.h"
+
+namespace {
+const QString TITLE = QStringLiteral("Rename a File");
+}  // namespace
+
+void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
+  using dlgpack::qs;
+  using dlgpack::u8;
+  const QString here = dlgpack::givenFolder(folder);
+  dlgpack::UtilityDialog dialog(platform::names::RENAME, TITLE, here);
+  auto* files = dlgpack::plainFileList(here, false);
+  auto* name = new QLineEdit;
+  name->setObjectName(platform::names::UTILITY_NAME);
+  name->setMaxLength(255);
+  auto* label = new QLabel(QStringLiteral("&New name:"));
+  label->setBuddy(name);
+  auto* row = new QHBoxLayout;
+  row->addWidget(label);
+  row->addWidget(name, 1);
+  auto* filesLabel = new QLabel(QStringLiteral("&File to rename:"));
+  filesLabel->setBuddy(files);
+  dialog.body()->addWidget(filesLabel);
+  dialog.body()->addWidget(files);
+  dialog.body()->addLayout(row);
+  QObject::connect(files, &QListWidget::currentTextChanged, name, &QLineEdit::setText);
+
+  dialog.onAccept([&] {
+    const QStringList picked = dlgpack::pickedNames(files);
+    const QString newName = name->text();
+    if (picked.isEmpty() || newName.isEmpty()) {
+      dlgpack::utilityBox(TITLE, QStringLiteral("Pick a file and type its new name first!"),
+                          MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if (newName == picked.front()) return false;
+    if (!isBareName(u8(newName))) {
+      dlgpack::utilityBox(TITLE,
+                          newName + QStringLiteral(" ") + qs(folderOpText(FOLDER_OP_BAD_NAME)),
+                          MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    FileDescriptor held(openFolder(u8(here)));
+    const int result =
+        held.get() < 0 ? errno : renameNoReplace(held.get(), u8(picked.front()), u8(newName));
+    if (result == EEXIST) {
+      dlgpack::utilityBox(TITLE, newName + QStringLiteral(" already exists: nothing renamed!"),
+                          MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if (result != 0) {
+      dlgpack::utilityBox(TITLE,
+                          QStringLiteral("Cannot rename ") + picked.front() + QStringLiteral(": ") +
+                              qs(folderOpText(result)),
+                          MB_OK | MB_ICONHAND);
+      return true;
+    }
+    dlgpack::utilityBox(TITLE, picked.front() + QStringLiteral(" renamed to ") + newName,
+                        MB_OK | MB_ICONINFORMATION);
+    return true;
+  });
+  files->setFocus();
+  dialog.run(windowWidth, clientTop);
+}

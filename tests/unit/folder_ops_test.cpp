@@ -1,0 +1,175 @@
+// The disk utilities' file operations: copies that take their name only
+// when whole, moves, renames that never replace, and no planted link
+// followed.
+#include "core/folder_ops.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/file_io.h"
+#include "file_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using unit::contents;
+using unit::namesIn;
+using unit::put;
+
+class FolderOps : public unit::InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    fs::create_directory(dir_ / "from");
+    fs::create_directory(dir_ / "to");
+    from_.reset(openFolder((dir_ / "from").string()));
+    to_.reset(openFolder((dir_ / "to").string()));
+    ASSERT_GE(from_.get(), 0);
+    ASSERT_GE(to_.get(), 0);
+  }
+  void TearDown() override {
+    resetFileFaults();
+    InTemporaryFolder::TearDown();
+  }
+  fs::path in(const char* folder, const char* name) const { return dir_ / folder / name; }
+  ino_t inode(const fs::path& p) const {
+    struct stat info {};
+    ::lstat(p.c_str(), &info);
+    return info.st_ino;
+  }
+
+  FileDescriptor from_, to_;
+};
+
+TEST_F(FolderOps, CopyMakesAWholeCopyAndReplacesOnlyWhenAllowed) {
+  put(in("from", "a.txt"), "new bytes");
+  ::chmod(in("from", "a.txt").c_str(), 0640);
+  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), false), 0);
+  EXPECT_EQ(contents(in("to", "a.txt")), "new bytes");
+  EXPECT_EQ(fs::status(in("to", "a.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  put(in("to", "a.txt"), "old bytes");
+  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), false), EEXIST);
+  EXPECT_EQ(contents(in("to", "a.txt")), "old bytes");
+  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), true), 0);
+  EXPECT_EQ(contents(in("to", "a.txt")), "new bytes");
+  EXPECT_EQ(namesIn(dir_ / "to"), std::set<std::string>{"a.txt"});  // no temporary left
+  EXPECT_EQ(contents(in("from", "a.txt")), "new bytes");
+}
+
+TEST_F(FolderOps, AFailedWriteLeavesTheTargetAsItWasAndNoTemporary) {
+  put(in("from", "a.txt"), "new bytes");
+  put(in("to", "a.txt"), "old bytes");
+  fileFaults().failWrite = 1;
+  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), true), ENOSPC);
+  EXPECT_EQ(contents(in("to", "a.txt")), "old bytes");
+  EXPECT_EQ(namesIn(dir_ / "to"), std::set<std::string>{"a.txt"});
+}
+
+// A copy killed outright after its first chunk: no half file under the
+// target name, and a file that was there is whole and unchanged.
+TEST_F(FolderOps, ACopyKilledMidwayLeavesNoHalfFileUnderTheTargetName) {
+  const std::string big(3 << 20, 'x');
+  put(in("from", "big.bin"), big);
+  put(in("from", "fresh.bin"), big);
+  put(in("to", "big.bin"), "old bytes");
+  for (const char* name : {"big.bin", "fresh.bin"}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      fileFaults().afterWrite = [](std::size_t) { ::raise(SIGKILL); };
+      copyFileInto(from_.get(), name, to_.get(), true);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << name;
+  }
+  EXPECT_EQ(contents(in("to", "big.bin")), "old bytes");
+  EXPECT_FALSE(fs::exists(in("to", "fresh.bin")));
+  for (const std::string& left : namesIn(dir_ / "to")) {
+    EXPECT_TRUE(left == "big.bin" || (left.front() == '.' && left.ends_with(".part"))) << left;
+  }
+}
+
+TEST_F(FolderOps, NoPlantedLinkIsFollowed) {
+  put(dir_ / "outside.txt", "outside");
+  fs::create_symlink(dir_ / "outside.txt", in("from", "link.txt"));
+  // A link as the source is refused, as a copy and as a move.
+  EXPECT_EQ(copyFileInto(from_.get(), "link.txt", to_.get(), false), FOLDER_OP_NOT_PLAIN_FILE);
+  EXPECT_EQ(moveFileInto(from_.get(), "link.txt", to_.get(), false), FOLDER_OP_NOT_PLAIN_FILE);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(in("to", "link.txt"))));
+  // A link where the copy goes is replaced as a whole, not written through.
+  put(in("from", "a.txt"), "new bytes");
+  fs::create_symlink(dir_ / "outside.txt", in("to", "a.txt"));
+  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), false), EEXIST);
+  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), true), 0);
+  EXPECT_FALSE(fs::is_symlink(in("to", "a.txt")));
+  EXPECT_EQ(contents(in("to", "a.txt")), "new bytes");
+  // Removing a link removes the link only.
+  EXPECT_EQ(removeFileIn(from_.get(), "link.txt"), 0);
+  EXPECT_EQ(contents(dir_ / "outside.txt"), "outside");
+  // Names that would leave the folder are refused.
+  for (const char* bad : {"../outside.txt", "", ".", ".."}) {
+    EXPECT_EQ(copyFileInto(from_.get(), bad, to_.get(), true), FOLDER_OP_BAD_NAME) << bad;
+    EXPECT_EQ(removeFileIn(from_.get(), bad), FOLDER_OP_BAD_NAME) << bad;
+    EXPECT_EQ(renameNoReplace(from_.get(), "a.txt", bad), FOLDER_OP_BAD_NAME) << bad;
+    EXPECT_EQ(makeFolderIn(from_.get(), bad), FOLDER_OP_BAD_NAME) << bad;
+  }
+  EXPECT_EQ(contents(dir_ / "outside.txt"), "outside");
+}
+
+TEST_F(FolderOps, AMoveWithinAVolumeIsARenameAndNeverReplacesUnasked) {
+  put(in("from", "a.txt"), "moved");
+  const ino_t before = inode(in("from", "a.txt"));
+  put(in("to", "a.txt"), "there");
+  EXPECT_EQ(moveFileInto(from_.get(), "a.txt", to_.get(), false), EEXIST);
+  EXPECT_EQ(contents(in("to", "a.txt")), "there");
+  EXPECT_EQ(moveFileInto(from_.get(), "a.txt", to_.get(), true), 0);
+  EXPECT_EQ(contents(in("to", "a.txt")), "moved");
+  EXPECT_EQ(inode(in("to", "a.txt")), before);
+  EXPECT_FALSE(fs::exists(in("from", "a.txt")));
+}
+
+TEST_F(FolderOps, AMoveToAnotherVolumeCopiesThenRemovesTheSource) {
+  struct stat here {
+  }, shm{};
+  if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second volume at /dev/shm";
+  }
+  std::string other = "/dev/shm/linkdex_unit_XXXXXX";
+  ASSERT_NE(::mkdtemp(other.data()), nullptr);
+  FileDescriptor there(openFolder(other));
+  put(in("from", "a.txt"), "moved");
+  EXPECT_EQ(moveFileInto(from_.get(), "a.txt", there.get(), false), 0);
+  EXPECT_EQ(contents(fs::path(other) / "a.txt"), "moved");
+  EXPECT_FALSE(fs::exists(in("from", "a.txt")));
+  fs::remove_all(other);
+}
+
+TEST_F(FolderOps, RenameRefusesATakenNameAndMakeFolderAnExistingOne) {
+  put(in("from", "a.txt"), "a");
+  put(in("from", "b.txt"), "b");
+  EXPECT_EQ(renameNoReplace(from_.get(), "a.txt", "b.txt"), EEXIST);
+  EXPECT_EQ(contents(in("from", "a.txt")), "a");
+  EXPECT_EQ(contents(in("from", "b.txt")), "b");
+  EXPECT_EQ(renameNoReplace(from_.get(), "a.txt", "c.txt"), 0);
+  EXPECT_EQ(namesIn(dir_ / "from"), (std::set<std::string>{"b.txt", "c.txt"}));
+  EXPECT_EQ(renameNoReplace(from_.get(), "gone.txt", "d.txt"), ENOENT);
+
+  EXPECT_EQ(makeFolderIn(from_.get(), "new"), 0);
+  EXPECT_TRUE(fs::is_directory(in("from", "new")));
+  EXPECT_EQ(makeFolderIn(from_.get(), "new"), EEXIST);
+  EXPECT_EQ(makeFolderIn(from_.get(), "b.txt"), EEXIST);
+  EXPECT_EQ(removeFileIn(from_.get(), "new"), EISDIR);
+  EXPECT_TRUE(fs::is_directory(in("from", "new")));
+}
+
+}  // namespace

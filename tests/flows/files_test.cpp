@@ -348,6 +348,29 @@ TEST(Write, ThroughALinkKeepsTheLinkAndBacksUpBesideTheRealFile) {
   EXPECT_THAT(strays(story.path("synced"), {"victim.idx", "victim.bak"}), ::testing::IsEmpty());
 }
 
+// A link whose file is gone (its volume not mounted, the file moved) is
+// refused: no file appears where the user would not look.
+TEST(Write, ThroughALinkThatLeadsToNoFileIsRefused) {
+  Story story;
+  fs::create_symlink("synced/gone.idx", story.path("link.idx"));
+  story.file("web.idx", records(3));
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("link")
+      .answer(IDOK)
+      .check([] { EXPECT_TRUE(store.webModified); });
+  story.run();
+  ASSERT_FALSE(story.boxes().empty());
+  EXPECT_THAT(
+      story.boxes().back(),
+      HasSubstr("Error #-2/Refused to write through a symbolic link that leads to no file: " +
+                story.path("link.idx")));
+  EXPECT_TRUE(fs::is_symlink(story.path("link.idx")));
+  EXPECT_FALSE(fs::exists(story.path("synced")));
+  EXPECT_THAT(strays(story.folder(), {"web.idx", "link.idx"}), ::testing::IsEmpty());
+}
+
 // A start folder named in Windows-1252 bytes: both writes land in it, the
 // second one with its backup, and nothing anywhere else.
 TEST(Write, InAStartFolderNamedInOtherBytesWritesThere) {

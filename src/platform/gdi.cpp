@@ -27,6 +27,7 @@ struct BrushRec {
 
 struct DcRec {
   HWND window = nullptr;
+  platform::detail::PrinterJob* printer = nullptr;  // set for a printer's context
   Pen pen;
   Brush brush{RGB(255, 255, 255)};
   HFONT font = nullptr;
@@ -40,6 +41,7 @@ namespace {
 using platform::detail::qs;
 
 std::map<HWND, std::unique_ptr<DcRec>> contexts;
+std::map<DcRec*, std::unique_ptr<DcRec>> printerContexts;
 CursorShape cursor = CursorShape::Arrow;
 
 // Every font, bitmap and icon still alive, so a run that ends without the
@@ -133,6 +135,10 @@ void Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 void DrawText(HDC dc, std::string_view utf8, RECT rect, UINT flags) {
+  if (dc && dc->printer) {
+    platform::detail::drawPrinterText(dc->printer, dc->font, qs(utf8), rect, flags, dc->textColor);
+    return;
+  }
   QImage* image = imageOf(dc);
   if (!image) return;
   const QFont font = fontOf(dc);
@@ -189,6 +195,9 @@ HFONT CreateFont(int height, int weight, int pitchAndFamily, std::string_view fa
 
 void DeleteObject(HFONT font) {
   for (auto& [w, dc] : contexts) {
+    if (dc->font == font) dc->font = nullptr;
+  }
+  for (auto& [key, dc] : printerContexts) {
     if (dc->font == font) dc->font = nullptr;
   }
   liveFonts.erase(font);
@@ -256,6 +265,18 @@ namespace platform::detail {
 
 void forgetContext(HWND window) { contexts.erase(window); }
 
+HDC newPrinterContext(PrinterJob* job) {
+  auto dc = std::make_unique<DcRec>();
+  dc->printer = job;
+  HDC handle = dc.get();
+  printerContexts[handle] = std::move(dc);
+  return handle;
+}
+void deletePrinterContext(HDC dc) { printerContexts.erase(dc); }
+PrinterJob* printerJobOf(HDC dc) {
+  return dc && printerContexts.count(dc) != 0 ? dc->printer : nullptr;
+}
+
 COLORREF textColorOf(HDC dc) { return dc->textColor; }
 COLORREF bkColorOf(HDC dc) { return dc->bkColor; }
 void resetColors(HDC dc) {
@@ -276,6 +297,7 @@ bool brushColor(HBRUSH brush, COLORREF& color) {
 
 void resetDrawing() {
   contexts.clear();
+  printerContexts.clear();
   for (FontRec* f : liveFonts) delete f;
   for (BitmapRec* b : liveBitmaps) delete b;
   for (IconRec* i : liveIcons) delete i;

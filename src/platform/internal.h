@@ -24,6 +24,7 @@ struct IconRec {
 };
 struct FontRec {
   QFont font;
+  int cellWidth = 0;  // a printer font's fixed advance in device pixels; 0 for its own
 };
 struct BitmapRec {
   QImage image;
@@ -109,6 +110,15 @@ void canvasChanged(HWND window, const QRect& area);
 
 // Length in ms of a WAVE file's sound from its header; -1 for a bad header.
 int waveLengthMs(const char* data, qsizetype size);
+
+// Printer device contexts: a context drawing into a print job, the job
+// behind a context (nullptr for a window's), and text drawn into a job.
+struct PrinterJob;
+HDC newPrinterContext(PrinterJob* job);
+void deletePrinterContext(HDC dc);
+PrinterJob* printerJobOf(HDC dc);
+void drawPrinterText(PrinterJob* job, HFONT font, const QString& text, RECT rect, UINT flags,
+                     COLORREF color);
 
 // Releases layer state at the end of a run (windows, timers, queue).
 void resetWindows();

@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDevice>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -23,14 +21,12 @@
 
 #include "platform/clipboard_owner.h"
 #include "platform/internal.h"
+#include "platform/printer.h"
 #include "platform/testing.h"
 
 namespace {
 
 constexpr std::uint32_t REPORTED_VERSION = 3 | (95 << 8);  // 3.95
-constexpr int PORT_IDLE = 0x90;                            // selected, not busy
-constexpr int PORT_BUSY = 0x10;                            // selected, busy
-constexpr int PORT_ERROR = 0x08;                           // I/O error
 
 // A path handed to the system; nothing for one with a NUL byte, which
 // would silently name a different file.
@@ -111,17 +107,7 @@ int printerPortStatus(int port) {
   if (port < 0 || port > 3) return 0;
   if (auto ports = platform::seams().printerPorts) return (*ports)[static_cast<std::size_t>(port)];
   // The default printer stands at the first port; the others are empty.
-  if (port != 0) return 0;
-  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-  if (printer.isNull()) return 0;
-  switch (printer.state()) {
-    case QPrinter::Idle:
-      return PORT_IDLE;
-    case QPrinter::Active:
-      return PORT_BUSY;
-    default:
-      return PORT_ERROR;
-  }
+  return port == 0 ? defaultPrinterStatus() : 0;
 }
 
 bool fileExists(std::string_view path) {

@@ -26,6 +26,7 @@ struct Seams {
   std::optional<std::uint32_t> version;
   std::optional<bool> mouse;
   std::optional<std::array<int, 4>> printerPorts;
+  std::optional<std::string> profileDevice;  // the "device" value of section "windows"
   std::optional<LocalTime> now;
   std::optional<std::string> dataFolder;  // in place of the install's share folder
 };

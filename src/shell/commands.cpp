@@ -13,6 +13,8 @@
 #include "entries/modify.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
+#include "print/print_index.h"
+#include "print/print_items.h"
 #include "print/printer.h"
 #include "resources/menu_1.h"
 #include "screen/choice.h"
@@ -187,8 +189,13 @@ void cmdPrint() {
     return;
   }
   const int choice = choiceFor(PRINT_MENU_IDS, 2, "PRINT|Inde&X|&Item");
-  if (choice == 0) playCue2();
-  // Index printing (1) and item printing (2) are not available yet.
+  if (choice == 0) {
+    playCue2();
+  } else if (choice == 1) {
+    printIndex();
+  } else if (choice == 2) {
+    printItems();
+  }
 }
 
 void cmdUtilities() {

@@ -115,8 +115,10 @@ TEST(Dispatch, PrintWithAReadyPrinterOffersTheListOnlyForTheKey) {
   story.file("web.idx", records(3));
   story.closeAbout().menu(230).press('p').dismiss();
   story.run();
+  // The menu item starts index printing at once (here on no printer at all).
   EXPECT_THAT(story.choices(), ElementsAre("PRINT|Inde&X|&Item -> 0"));
-  EXPECT_THAT(story.messages(), ElementsAre("WEB.IDX contains 3 items! (blue, 18, unseen)"));
+  EXPECT_THAT(story.messages(), ElementsAre("WEB.IDX contains 3 items! (blue, 18, unseen)",
+                                            "Printer Probs!!! (red, 35)"));
 }
 
 TEST(Dispatch, PrinterStatusIsTakenFromTheFirstSelectedPort) {

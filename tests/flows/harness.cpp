@@ -213,7 +213,9 @@ Story::Story() {
   s.freeMemory = 16 * 1024 * 1024;
   s.version = (95u << 8) | 3u;
   s.mouse = true;
+  // No printer: a story never reaches the machine's own.
   s.printerPorts = std::array<int, 4>{0, 0, 0, 0};
+  s.profileDevice = ",,,";
   s.now = platform::LocalTime{1998, 3, 4, 3, 13, 5, 9};
 }
 

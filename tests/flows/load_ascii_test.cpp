@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "harness.h"
@@ -65,4 +66,19 @@ TEST(LoadAscii, AFolderIsRefusedAndCancelSaysSo) {
   story.run();
   EXPECT_THAT(story.messages(), ElementsAre("Nothing marked or Load ASCII aborted! (red, 35)",
                                             "sub is a directory! (red, 35)"));
+}
+
+// A kernel file tells a size of 0: what the count read is shown too.
+TEST(LoadAscii, AKernelFileShowsTheLinesItCounted) {
+  std::ifstream in("/proc/self/status");
+  int count = 0;
+  for (std::string line; std::getline(in, line);) ++count;
+  ASSERT_GT(count, 3);
+  Story story;
+  // The viewer is given the lines counted and one more, as for any file.
+  story.closeAbout().press('l').chooseFile("/proc/self/status").closeList("status", count + 1);
+  story.run();
+  ASSERT_GE(story.listShown().size(), 3u);
+  EXPECT_THAT(story.listShown()[0], ::testing::StartsWith("Name:"));
+  EXPECT_THAT(story.listShown()[2], ::testing::StartsWith("State:"));
 }

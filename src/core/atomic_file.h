@@ -6,14 +6,34 @@
 #include <string>
 #include <string_view>
 
-// Puts bytes in target. The new file keeps the permission bits of the file
-// it replaces. With a backup name and an existing target, the old file takes
-// the backup name (replacing an older backup) right before the new one takes
-// its place; should that last step fail, the old file gets its name back.
-// Throws FileError: ERROR_CANNOT_OPEN when the temporary file cannot be made,
-// ERROR_CANNOT_WRITE when writing or flushing fails, ERROR_CANNOT_RENAME when
-// a rename fails, ERROR_CANNOT_DELETE when an older backup cannot be
-// replaced. On any failure the target is as it was, and no temporary file
-// is left.
+// Puts bytes in target. A target that is a symbolic link keeps its link:
+// the file it leads to is replaced in that file's own folder, and a backup
+// goes beside that file under the backup's bare name; a link that leads to
+// no file is refused. A target the writer may not open for writing (its
+// mode, an immutable flag) is refused and left alone. The new file keeps the
+// permission bits of the file it replaces.
+//
+// With a backup name and an existing target, a second name of the old file
+// replaces any older backup in one step, then the new file takes the
+// target's name, so the target always holds a whole old or new file; when
+// that last step fails, the older backup is put back. Where the folder
+// cannot take a new file but the target itself may be written, the new
+// bytes are written in place, the old ones kept in memory and put back
+// should that fail; a backup is then impossible and refused.
+//
+// Before writing, the hidden temporary files earlier writers of ours left
+// in that folder (processes that no longer run) are removed.
+//
+// Throws FileError: ERROR_CANNOT_OPEN when the target or a temporary file
+// cannot be opened or made, ERROR_CANNOT_WRITE when writing or flushing
+// fails, ERROR_CANNOT_RENAME when a rename or the backup fails,
+// ERROR_CANNOT_DELETE when an older backup cannot be replaced. On any
+// failure the target and the older backup are as they were, and no
+// temporary file is left.
 void replaceFile(const std::string& target, std::string_view bytes,
                  const std::string& backup = std::string());
+
+// The file a write to path replaces: path itself, or the file its symbolic
+// links lead to. Throws FileError ERROR_CANNOT_OPEN for a link that leads
+// to no file.
+std::string writtenPath(const std::string& path);

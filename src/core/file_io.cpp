@@ -14,6 +14,10 @@ FileFaults faults;
 
 bool hits(int& counter, int failAt) { return ++counter == failAt; }
 
+void before(const char* call) {
+  if (faults.beforeCall) faults.beforeCall(call);
+}
+
 }  // namespace
 
 FileFaults& fileFaults() { return faults; }
@@ -64,6 +68,7 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 }
 
 int flushFile(int fd) {
+  before("fsync");
   if (hits(faults.fsyncs, faults.failFsync)) {
     errno = EIO;
     return -1;
@@ -76,6 +81,7 @@ int flushFile(int fd) {
 }
 
 int renamePath(const std::string& from, const std::string& to) {
+  before("rename");
   const int call = ++faults.renames;
   if (faults.failRename != 0 && call >= faults.failRename &&
       call < faults.failRename + faults.renameFailures) {
@@ -83,4 +89,18 @@ int renamePath(const std::string& from, const std::string& to) {
     return -1;
   }
   return std::rename(from.c_str(), to.c_str());
+}
+
+int linkPath(const std::string& from, const std::string& to) {
+  before("link");
+  if (hits(faults.links, faults.failLink) || faults.noLinks) {
+    errno = EPERM;
+    return -1;
+  }
+  return ::link(from.c_str(), to.c_str());
+}
+
+int removePath(const std::string& path) {
+  before("unlink");
+  return ::unlink(path.c_str());
 }

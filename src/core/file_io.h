@@ -16,9 +16,13 @@ struct FileFaults {
   int failFsync = 0;           // the flush of a written file fails with EIO
   int failRename = 0;          // the rename fails with EIO
   int renameFailures = 1;      // how many renames fail from that one on
+  int failLink = 0;            // the hard link fails with EPERM, as where none can be made
+  bool noLinks = false;        // every hard link fails so, as on a file system without them
   // Called after every write that put bytes in a file, with the total so far.
   std::function<void(std::size_t written)> afterWrite;
-  int writes = 0, fsyncs = 0, renames = 0;
+  // Called before every flush, hard link, rename and removal, with its kind.
+  std::function<void(const char* call)> beforeCall;
+  int writes = 0, fsyncs = 0, renames = 0, links = 0;
 };
 FileFaults& fileFaults();
 void resetFileFaults();
@@ -43,6 +47,9 @@ class FileDescriptor {
 // Writes all of bytes, going on after short and interrupted writes; throws
 // FileError ERROR_CANNOT_WRITE naming path.
 void writeAll(int fd, std::string_view bytes, const std::string& path);
-// fsync and rename through the seam; the results of the system calls.
+// fsync, rename, a second (hard) name and removal through the seam; the
+// results of the system calls.
 int flushFile(int fd);
 int renamePath(const std::string& from, const std::string& to);
+int linkPath(const std::string& from, const std::string& to);
+int removePath(const std::string& path);

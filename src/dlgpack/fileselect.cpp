@@ -1,22 +1,34 @@
 // FILESELECT: Qt's own file dialog in the old grey look. It hands back a
 // folder and a bare name, and tells what kind of entry the user chose.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QUrl>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/ansi.h"
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
+#include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/testing.h"
@@ -30,39 +42,80 @@ constexpr int BELOW_CLIENT_TOP = 20;
 QString qs(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString withSeparator(QString folder) {
-  if (!folder.endsWith(u'/')) folder += u'/';
+// Paths are bytes on this system; Qt holds them as text decoded by the
+// locale. A name that does not survive the round trip cannot be given to
+// Qt as it is.
+QString fromNative(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+std::string toNative(const QString& path) {
+  const QByteArray bytes = QFile::encodeName(path);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+bool faithful(const std::string& bytes) { return toNative(fromNative(bytes)) == bytes; }
+
+std::string withSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
 
-// The folder given when it is one, the current folder otherwise.
-QString startFolder(const std::string& folder) {
-  if (!folder.empty()) {
-    const QFileInfo given(qs(folder));
-    if (given.isDir()) return QDir::cleanPath(given.absoluteFilePath());
+// An absolute path of bytes without ".", ".." or doubled separators.
+std::string cleanNative(const std::string& path) {
+  std::string whole = path;
+  if (whole.empty() || whole.front() != '/') {
+    whole = withSeparator(platform::currentDirectory()) + whole;
   }
-  return QDir::currentPath();
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= whole.size()) {
+    std::size_t end = whole.find('/', at);
+    if (end == std::string::npos) end = whole.size();
+    const std::string part = whole.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
 }
 
-bool onReadOnlyVolume(const QByteArray& path) {
+std::string parentOf(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  return cut == 0 || cut == std::string::npos ? "/" : path.substr(0, cut);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder given when it is one, the current folder otherwise.
+std::string startFolder(const std::string& folder) {
+  if (!folder.empty() && isFolder(folder)) return cleanNative(folder);
+  return cleanNative(platform::currentDirectory());
+}
+
+bool onReadOnlyVolume(const std::string& path) {
   struct statvfs volume {};
-  return ::statvfs(path.constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+  return ::statvfs(path.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
 
 // The old attribute of an entry, from what POSIX has in its place. A name
 // that does not exist yet is an ordinary file.
-std::int32_t kindOf(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
+std::int32_t kindOf(const std::string& path) {
   struct stat info {};
-  if (::stat(native.constData(), &info) != 0) return FILE_KIND_ORDINARY;
+  if (::stat(path.c_str(), &info) != 0) return FILE_KIND_ORDINARY;
   if (S_ISDIR(info.st_mode)) {
-    return platform::volumeOf(u8(path)) == u8(path) ? FILE_KIND_DISK : FILE_KIND_DIRECTORY;
+    return platform::volumeOf(path) == path ? FILE_KIND_DISK : FILE_KIND_DIRECTORY;
   }
   if (!S_ISREG(info.st_mode)) return FILE_KIND_SYSTEM;
-  if (QFileInfo(path).fileName().startsWith(u'.')) return FILE_KIND_HIDDEN;
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || onReadOnlyVolume(native)) {
+  if (path.substr(path.rfind('/') + 1).front() == '.') return FILE_KIND_HIDDEN;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || onReadOnlyVolume(path)) {
     return FILE_KIND_READ_ONLY;
   }
   return FILE_KIND_ORDINARY;
@@ -91,23 +144,109 @@ QList<QUrl> places() {
   return urls;
 }
 
+// Icons and type names from what a folder listing already knows, never from
+// a file's contents: reading one to guess its type blocks for good on a
+// kernel file such as /proc/kmsg, and decoding theme icons costs more than
+// the rest of the dialog.
+class PlainIcons : public QAbstractFileIconProvider {
+ public:
+  PlainIcons() {
+    QStyle* style = QApplication::style();
+    folder_ = style->standardIcon(QStyle::SP_DirIcon);
+    file_ = style->standardIcon(QStyle::SP_FileIcon);
+    drive_ = style->standardIcon(QStyle::SP_DriveHDIcon);
+    computer_ = style->standardIcon(QStyle::SP_ComputerIcon);
+  }
+  QIcon icon(IconType type) const override {
+    switch (type) {
+      case Computer:
+      case Network:
+        return computer_;
+      case Drive:
+        return drive_;
+      case Folder:
+      case Desktop:
+      case Trashcan:
+        return folder_;
+      case File:
+        return file_;
+    }
+    return file_;
+  }
+  QIcon icon(const QFileInfo& info) const override { return info.isDir() ? folder_ : file_; }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    if (info.isSymLink()) return QStringLiteral("Link");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+  }
+
+ private:
+  QIcon folder_, file_, drive_, computer_;
+};
+
 // Qt's file dialog with its own accept: a name ending in "/" (or "." and
 // "..") opens that folder; any other name, a folder's included, is the
-// user's choice. No overwrite question is asked.
+// user's choice. No overwrite question is asked. A folder whose name Qt
+// cannot hold faithfully is shown through /proc/self/fd, the alias of a
+// descriptor open on it, with a line that says so; what the user picks
+// there is handed back under the folder's own bytes.
 class FileSelector : public QFileDialog {
  public:
   FileSelector() : QFileDialog(nullptr) {
     setObjectName(platform::names::FILESELECT);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
+    setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    // One for the whole run: the model's own thread may still ask it while
+    // a dialog goes.
+    static PlainIcons* const icons = new PlainIcons;
+    setIconProvider(icons);
     setFileMode(QFileDialog::AnyFile);
     setWindowModality(Qt::ApplicationModal);
+    // Folders of earlier runs are no places of this one.
+    setHistory({});
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("fileselectNote"));
+    note_->setWordWrap(true);
+    note_->hide();
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+      grid->addWidget(note_, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString& entered) {
+      // Up from an alias leads to the folder above the real one.
+      if (entered == ALIAS_ROOT && !lastAlias_.empty()) {
+        const std::string above = parentOf(lastAlias_);
+        QMetaObject::invokeMethod(
+            this, [this, above] { showFolder(above); }, Qt::QueuedConnection);
+        return;
+      }
+      noteFor(entered);
+    });
+  }
+  ~FileSelector() override {
+    for (const int fd : descriptors_) ::close(fd);
   }
 
   QLineEdit* nameField() const {
     return findChild<QLineEdit*>(platform::names::FILESELECT_NAME_FIELD);
   }
-  const QString& chosen() const { return chosen_; }
+  const std::string& chosen() const { return chosen_; }
+
+  void showFolder(const std::string& native) {
+    const QString shown = showable(native);
+    setDirectory(shown);
+    noteFor(shown);
+  }
+
+  // A path as shown in the dialog, as the bytes it stands for.
+  std::string nativeOf(const QString& path) const {
+    for (const auto& [alias, native] : aliases_) {
+      if (path == alias) return native;
+      if (path.startsWith(alias + u'/')) return native + toNative(path.mid(alias.size()));
+    }
+    return toNative(path);
+  }
 
   void accept() override {
     QLineEdit* field = nameField();
@@ -121,12 +260,21 @@ class FileSelector : public QFileDialog {
     const QString last = typed.section(u'/', -1);
     const bool opensFolder =
         typed.endsWith(u'/') || last == QStringLiteral(".") || last == QStringLiteral("..");
-    const QString path = QDir::cleanPath(whole);
+    const std::string path = cleanNative(nativeOf(whole));
     if (opensFolder) {
-      if (QFileInfo(path).isDir()) {
-        setDirectory(path);
+      if (isFolder(path)) {
+        showFolder(path);
         field->clear();
       }
+      return;
+    }
+    // A name Qt could not decode stands for no folder that exists: nothing
+    // is handed back that the user did not see.
+    if (whole.contains(QChar::ReplacementCharacter) && !isFolder(parentOf(path))) {
+      BWCCMessageBox(nullptr,
+                     "The folder's name cannot be shown faithfully here, so it cannot be "
+                     "chosen: pick the folder again!",
+                     "File", MB_OK | MB_ICONEXCLAMATION);
       return;
     }
     chosen_ = path;
@@ -134,7 +282,45 @@ class FileSelector : public QFileDialog {
   }
 
  private:
-  QString chosen_;
+  static inline const QString ALIAS_ROOT = QStringLiteral("/proc/self/fd");
+
+  QString showable(const std::string& native) {
+    if (faithful(native)) return fromNative(native);
+    for (const auto& [alias, known] : aliases_) {
+      if (known == native) {
+        lastAlias_ = native;
+        return alias;
+      }
+    }
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fromNative(native);
+    descriptors_.push_back(fd);
+    const QString alias = ALIAS_ROOT + u'/' + QString::number(fd);
+    aliases_.emplace_back(alias, native);
+    lastAlias_ = native;
+    return alias;
+  }
+
+  void noteFor(const QString& shown) {
+    for (const auto& [alias, native] : aliases_) {
+      if (shown == alias || shown.startsWith(alias + u'/')) {
+        lastAlias_ = native;
+        note_->setText(QStringLiteral("This folder's name is not text this dialog can show; "
+                                      "it is shown as ") +
+                       alias + QStringLiteral(". Its bytes read as Windows-1252: ") +
+                       QString::fromStdString(ansiToUtf8(native)));
+        note_->show();
+        return;
+      }
+    }
+    note_->hide();
+  }
+
+  QLabel* note_ = nullptr;
+  std::vector<std::pair<QString, std::string>> aliases_;  // alias, the folder's bytes
+  std::vector<int> descriptors_;
+  std::string lastAlias_;  // the bytes of the last folder shown through an alias
+  std::string chosen_;
 };
 
 }  // namespace
@@ -143,7 +329,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
                         std::string_view pattern, std::int32_t windowWidth, std::int32_t clientTop,
                         std::int16_t mode) {
   const bool save = mode == FILESELECT_SAVE;
-  const QString shownFolder = startFolder(folder);
+  const std::string start = startFolder(folder);
   QString filter = qs(pattern).trimmed();
   filter.replace(u';', u' ');
   if (filter.isEmpty()) filter = QStringLiteral("*");
@@ -152,7 +338,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   dialog.setWindowTitle(qs(title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setNameFilter(filter);
-  dialog.setDirectory(shownFolder);
+  dialog.showFolder(start);
   dialog.setSidebarUrls(places());
   dlgpack::paintOldFace(&dialog);
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
@@ -177,14 +363,14 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   dialog.setGeometry(left, std::max(0, clientTop + BELOW_CLIENT_TOP), width, height);
 
   platform::trace("fileselect", {"shown", std::string(title), save ? "save" : "open",
-                                 std::string(pattern), u8(withSeparator(shownFolder))});
+                                 std::string(pattern), withSeparator(start)});
   const int answer = dialog.exec();
   std::int32_t kind = FILE_KIND_ORDINARY;
-  if (answer == QDialog::Accepted && !dialog.chosen().isEmpty()) {
-    const QFileInfo entry(dialog.chosen());
-    folder = u8(withSeparator(entry.path()));
-    name = u8(entry.fileName());
-    kind = kindOf(dialog.chosen());
+  if (answer == QDialog::Accepted && !dialog.chosen().empty()) {
+    const std::string& chosen = dialog.chosen();
+    folder = withSeparator(parentOf(chosen));
+    name = chosen.substr(chosen.rfind('/') + 1);
+    kind = kindOf(chosen);
     platform::trace("fileselect", {"chosen", folder, name, std::to_string(kind)});
   } else {
     name.clear();

@@ -38,7 +38,7 @@ void LIST(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t heigh
   dialog.setProperty(platform::names::LIST_LINE_COUNT_PROPERTY, lineCount);
   dialog.setWindowModality(Qt::ApplicationModal);
   auto* view = new ListView(&dialog);
-  if (!view->open(path)) {
+  if (!view->open(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())))) {
     BWCCMessageBox(mainWindowHandle(), shownName + " cannot be opened to show it!", "List",
                    MB_OK | MB_ICONEXCLAMATION);
     return;

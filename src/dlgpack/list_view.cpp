@@ -3,7 +3,9 @@
 #include "dlgpack/list_view.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "core/ansi.h"
 #include "platform/names.h"
@@ -50,6 +54,31 @@ std::int64_t readAt(int fd, std::int64_t offset, unsigned char* buffer, std::int
   return done;
 }
 
+// The kernel's own files give no size (or a made-up one) and read only as
+// a stream from the start.
+bool sizeUnknown(int fd, const struct stat& info) {
+  if (info.st_size == 0) return true;
+  struct statfs volume {};
+  return ::fstatfs(fd, &volume) == 0 &&
+         (volume.f_type == PROC_SUPER_MAGIC || volume.f_type == SYSFS_MAGIC);
+}
+
+// Up to limit bytes from where fd stands; a file with nothing more to give
+// right now (it would block) ends there.
+std::string readStream(int fd, std::int64_t limit) {
+  std::string bytes;
+  char block[64 * 1024];
+  while (static_cast<std::int64_t>(bytes.size()) < limit) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(sizeof block, limit - static_cast<std::int64_t>(bytes.size())));
+    const ssize_t got = ::read(fd, block, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 ListView::ListView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -78,9 +107,11 @@ ListView::~ListView() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool ListView::open(const QString& path) {
+bool ListView::open(const QString& path) { return open(QFile::encodeName(path)); }
+
+bool ListView::open(const QByteArray& nativePath) {
   // Not blocking: a pipe's name must not hang the program on opening.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -88,10 +119,25 @@ bool ListView::open(const QString& path) {
     return false;
   }
   if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-  rows_ = ListRows([fd](std::int64_t offset, unsigned char* buffer,
-                        std::int64_t count) { return readAt(fd, offset, buffer, count); },
-                   info.st_size);
+  fd_ = -1;
+  if (sizeUnknown(fd, info)) {
+    auto bytes = std::make_shared<std::string>(readStream(fd, MAX_STREAM_BYTES));
+    ::close(fd);
+    rows_ = ListRows(
+        [bytes](std::int64_t offset, unsigned char* buffer, std::int64_t count) -> std::int64_t {
+          const auto size = static_cast<std::int64_t>(bytes->size());
+          if (offset >= size) return 0;
+          const std::int64_t got = std::min(count, size - offset);
+          std::memcpy(buffer, bytes->data() + offset, static_cast<std::size_t>(got));
+          return got;
+        },
+        static_cast<std::int64_t>(bytes->size()));
+  } else {
+    fd_ = fd;
+    rows_ = ListRows([fd](std::int64_t offset, unsigned char* buffer,
+                          std::int64_t count) { return readAt(fd, offset, buffer, count); },
+                     info.st_size);
+  }
   top_ = 0;
   widest_ = 0;
   widths_.clear();

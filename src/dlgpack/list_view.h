@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QColor>
 #include <QRawFont>
 #include <QString>
@@ -26,7 +27,11 @@ class ListView : public QAbstractScrollArea {
 
   // Opens a regular file for showing; false (and nothing shown) when it
   // cannot be opened or is no regular file (a folder, a device, a pipe).
+  // A file whose size the system does not tell (most of /proc and /sys) is
+  // read at once as a stream, at most MAX_STREAM_BYTES of it.
   bool open(const QString& path);
+  bool open(const QByteArray& nativePath);  // the path's own bytes
+  static constexpr std::int64_t MAX_STREAM_BYTES = std::int64_t{16} << 20;
   void setColours(const QColor& back, const QColor& text);
 
   const ListRows& rows() const { return rows_; }

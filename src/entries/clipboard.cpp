@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/ansi.h"
 #include "core/entry_rules.h"
@@ -19,7 +20,13 @@
 
 void takeTextFromClipboard() {
   pendingAddress.clear();
-  std::optional<std::string> text = platform::clipboardText();
+  const platform::ClipboardRead read = platform::readClipboardText();
+  if (!read.answered) {
+    playCue2();
+    showMessage("ClipBoard did not answer!", CLR_RED, 35);
+    return;
+  }
+  std::optional<std::string> text = read.text;
   if (text) text->resize(std::min(text->size(), text->find('\0')));
   if (!text || text->empty()) {
     playCue2();
@@ -59,7 +66,10 @@ void copyAddressToClipboard() {
   const std::string text = promptItemNumber("Enter Item #", "");
   if (CHK_VALU(1, store.workCount, text.c_str()) == 0) return;
   const IndexEntry& entry = store.workEntries[itemNumberIn(text) - 1];
-  const std::string address(trimSpaces(entryAddress(entry)));
+  // An old file may hold a NUL in the field: the text ends there.
+  std::string_view field = entryAddress(entry);
+  field = field.substr(0, field.find('\0'));
+  const std::string address(trimSpaces(field));
   // An all-space Address has nothing to copy: the clipboard keeps what it
   // holds, and the user is told why.
   if (address.empty()) {

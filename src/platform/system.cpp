@@ -19,6 +19,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/clipboard_owner.h"
 #include "platform/internal.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
@@ -192,6 +193,20 @@ std::optional<std::string> clipboardText() {
   const QString text = clipboard->text();
   if (text.isEmpty()) return std::nullopt;
   return platform::detail::u8(text);
+}
+
+ClipboardRead readClipboardText() {
+  constexpr int OWNER_WAIT_MS = 1000;
+  switch (detail::askClipboardOwner(OWNER_WAIT_MS)) {
+    case detail::OwnerAnswer::Silent:
+      return ClipboardRead{false, std::nullopt};
+    case detail::OwnerAnswer::NoOwner:
+      return ClipboardRead{true, std::nullopt};
+    case detail::OwnerAnswer::Answered:
+    case detail::OwnerAnswer::Unknown:
+      break;
+  }
+  return ClipboardRead{true, clipboardText()};
 }
 
 LocalTime localNow() {

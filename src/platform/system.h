@@ -34,6 +34,14 @@ std::string installedDataFolder();
 
 bool setClipboardText(std::string_view utf8);
 std::optional<std::string> clipboardText();
+// The clipboard's text for From Clipboard. answered is false when the
+// program holding the clipboard gave no answer within about a second; the
+// text is then empty.
+struct ClipboardRead {
+  bool answered = true;
+  std::optional<std::string> text;
+};
+ClipboardRead readClipboardText();
 
 struct LocalTime {
   int year, month, day;  // month 1..12

@@ -33,6 +33,9 @@ std::string escaped(const std::string& text) {
       case '\r':
         out += "\\r";
         break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         out += c;
     }

@@ -73,7 +73,15 @@ void writeCommand() {
       SetCursor(CursorShape::Arrow);
       return;
     }
-    if (answer == IDYES) backup = folder + name.substr(0, name.find('.') + 1) + "bak";
+    if (answer == IDYES) {
+      // Beside the file that is written, the one a link leads to included.
+      const std::string written = writtenPath(store.currentFileName);
+      const std::size_t slash = written.rfind('/') + 1;
+      const std::string bare = written.substr(slash);
+      const std::size_t dot = bare.find('.');
+      backup = written.substr(0, slash) +
+               (dot == std::string::npos ? bare + "." : bare.substr(0, dot + 1)) + "bak";
+    }
   }
   SetCursor(CursorShape::Hourglass);
   refreshPanels();

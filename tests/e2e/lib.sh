@@ -54,11 +54,12 @@ fi
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 
-# Starts the program in the work folder, answers its About box and waits
-# until the main window has the focus.
+# Starts the program in the work folder (or in start_folder, and through the
+# command in run_as, when set), answers its About box and waits until the
+# main window has the focus.
 start_program() {
-  cd "$work"
-  LINKDEX_TRACE=$trace "$binary" >"$work/out.txt" 2>&1 &
+  cd "${start_folder:-$work}"
+  LINKDEX_TRACE=$trace ${run_as:-} "$binary" >"$work/out.txt" 2>&1 &
   app_pid=$!
   xdotool search --sync --onlyvisible --name '^LinkDex v3.3 \[a WWW collection\]$' >/dev/null
   xdotool key Return

@@ -114,3 +114,14 @@ TEST(ToClipboard, ANumberOutOfRangeOrAnEmptyAddressChangesNothing) {
               ::testing::IsSupersetOf({"Item #3 has no address! (red, 35)",
                                        "ClipBoard - No E-MAIL data in Memory! (red, 54)"}));
 }
+
+// An old file may hold a NUL inside an Address: the text ends there.
+TEST(ToClipboard, AnAddressEndsAtItsFirstNul) {
+  Story story;
+  story.file("web.idx",
+             record("Nul inside", std::string("http://a.example/  \0tail", 24), "") + "\r\n");
+  story.closeAbout().menu(13).enterText("1").check(
+      [] { EXPECT_EQ(platform::clipboardText().value_or(""), "http://a.example/"); });
+  story.run();
+  EXPECT_EQ(story.messages().back(), "'http://a.example/' now in ClipBoard (dark red, 35)");
+}

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -358,4 +359,82 @@ TEST(Read, WhatIsReadReplacesTheIndexEvenWhenItHoldsNothing) {
                   ::testing::StartsWith("LinkDex v3.3 - Read | " + c.boxTextStart));
     }
   }
+}
+
+// A web.idx kept as a link into a synced folder stays a link: the file it
+// leads to gets the new records, its backup goes beside it.
+TEST(Write, ThroughALinkKeepsTheLinkAndBacksUpBesideTheRealFile) {
+  Story story;
+  fs::create_directory(story.path("synced"));
+  { std::ofstream(story.path("synced/victim.idx"), std::ios::binary) << records(2); }
+  fs::create_symlink("synced/victim.idx", story.path("link.idx"));
+  story.file("web.idx", records(12));
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("link")
+      .answer(IDYES, "LINK.IDX already exists! Back it up?")
+      .check([&] {
+        EXPECT_TRUE(fs::is_symlink(story.path("link.idx")));
+        EXPECT_EQ(fileBytes(story.path("synced/victim.idx")), records(12));
+        EXPECT_EQ(fileBytes(story.path("synced/victim.bak")), records(2));
+        EXPECT_FALSE(store.webModified);
+      });
+  story.run();
+  EXPECT_THAT(story.messages(), ::testing::Contains("LINK.IDX contains 12 items! (blue, 18)"));
+  EXPECT_THAT(strays(story.folder(), {"web.idx", "link.idx", "synced"}), ::testing::IsEmpty());
+  EXPECT_THAT(strays(story.path("synced"), {"victim.idx", "victim.bak"}), ::testing::IsEmpty());
+}
+
+// A link whose file is gone (its volume not mounted, the file moved) is
+// refused: no file appears where the user would not look.
+TEST(Write, ThroughALinkThatLeadsToNoFileIsRefused) {
+  Story story;
+  fs::create_symlink("synced/gone.idx", story.path("link.idx"));
+  story.file("web.idx", records(3));
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("link")
+      .answer(IDOK)
+      .check([] { EXPECT_TRUE(store.webModified); });
+  story.run();
+  ASSERT_FALSE(story.boxes().empty());
+  EXPECT_THAT(
+      story.boxes().back(),
+      HasSubstr("Error #-2/Refused to write through a symbolic link that leads to no file: " +
+                story.path("link.idx")));
+  EXPECT_TRUE(fs::is_symlink(story.path("link.idx")));
+  EXPECT_FALSE(fs::exists(story.path("synced")));
+  EXPECT_THAT(strays(story.folder(), {"web.idx", "link.idx"}), ::testing::IsEmpty());
+}
+
+// A start folder named in Windows-1252 bytes: both writes land in it, the
+// second one with its backup, and nothing anywhere else.
+TEST(Write, InAStartFolderNamedInOtherBytesWritesThere) {
+  Story story;
+  const std::string odd = "caf\xe9 \x80\x9f";
+  fs::create_directory(story.path(odd));
+  story.file(odd + "/web.idx", records(3));
+  ASSERT_EQ(::chdir(story.path(odd).c_str()), 0);
+  story.closeAbout()
+      .check([] { store.webModified = true; })
+      .press('w')
+      .chooseFile("links")
+      .check([&] {
+        EXPECT_EQ(fileBytes(story.path(odd + "/links.idx")), records(3));
+        store.webModified = true;
+      })
+      .press('w')
+      .chooseFile("links")
+      .answer(IDYES, "LINKS.IDX already exists! Back it up?")
+      .check([&] {
+        EXPECT_EQ(fileBytes(story.path(odd + "/links.bak")), records(3));
+        EXPECT_EQ(store.webFileName, story.path(odd + "/links.idx"));
+      });
+  story.run();
+  EXPECT_THAT(story.messages(), ::testing::Contains("LINKS.IDX contains 3 items! (blue, 18)"));
+  EXPECT_THAT(story.boxes(), ::testing::Not(::testing::Contains(HasSubstr("Error #"))));
+  EXPECT_THAT(strays(story.folder(), {odd}), ::testing::IsEmpty());
+  EXPECT_THAT(strays(story.path(odd), {"web.idx", "links.idx", "links.bak"}), ::testing::IsEmpty());
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "harness.h"
@@ -101,4 +102,19 @@ TEST(LoadAscii, ReadOnlyHiddenAndSystemFilesAreLetThrough) {
                   ElementsAre(::testing::StartsWith("LinkDex v3.3 - Load ASCII | Error #-2/")));
     }
   }
+}
+
+// A kernel file tells a size of 0: what the count read is shown too.
+TEST(LoadAscii, AKernelFileShowsTheLinesItCounted) {
+  std::ifstream in("/proc/self/status");
+  int count = 0;
+  for (std::string line; std::getline(in, line);) ++count;
+  ASSERT_GT(count, 3);
+  Story story;
+  // The viewer is given the lines counted and one more, as for any file.
+  story.closeAbout().press('l').chooseFile("/proc/self/status").closeList("status", count + 1);
+  story.run();
+  ASSERT_GE(story.listShown().size(), 3u);
+  EXPECT_THAT(story.listShown()[0], ::testing::StartsWith("Name:"));
+  EXPECT_THAT(story.listShown()[2], ::testing::StartsWith("State:"));
 }

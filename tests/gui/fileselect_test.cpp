@@ -1,6 +1,7 @@
 // The file selector on Qt's real file dialog: what it hands back for a typed
 // name or path, the kind of entry, folders, cancelling and its look.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +9,17 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dlgpack/dlgpack.h"
 #include "dlgpack_helpers.h"
@@ -224,3 +231,148 @@ TEST_F(FileSelectTest, SaveModeAsksNoOverwriteQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names of the files (not folders) opened in folder since the watch began.
+std::vector<std::string> filesOpened(int watch) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_OPEN) && !(event->mask & IN_ISDIR) && event->len > 0) {
+        names.emplace_back(event->name);
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// Icons and types come from the listing alone: no file of the folder shown
+// is opened, not even one whose name tells nothing of its type.
+TEST_F(FileSelectTest, ListingAFolderOpensNoFileInIt) {
+  folder.write("notes", "no name extension\n");
+  folder.write("data.idx", std::string(240, 'x') + "\r\n");
+  folder.write("page.html", "<html><body></body></html>\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
+  select({[](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    QTest::qWait(800);  // the model's own thread lists the folder meanwhile
+    QTest::keyClick(w, Qt::Key_Escape);
+    return true;
+  }});
+  const std::vector<std::string> opened = filesOpened(watch);
+  ::close(watch);
+  EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
+// The kernel's folders, typed one after another, are listed and left
+// without the dialog ever waiting on one of their files.
+TEST_F(FileSelectTest, KernelFoldersTypedInCannotBlockIt) {
+  std::vector<std::string> shown;
+  select({[&](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    auto* dialog = static_cast<QFileDialog*>(w);
+    for (const char* typed : {"/proc/", "/proc/self/", "/sys/", "/sys/kernel/", "/dev/"}) {
+      nameField(w)->setText(QString::fromLatin1(typed));
+      QTest::keyClick(nameField(w), Qt::Key_Return);
+      QTest::qWait(400);
+      shown.push_back(dialog->directory().absolutePath().toStdString());
+    }
+    QTest::keyClick(w, Qt::Key_Escape);
+    return true;
+  }});
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"/proc", "/proc/self", "/sys", "/sys/kernel", "/dev"}));
+}
+
+// Whether this process holds a descriptor open on path.
+bool holdsOpen(const std::string& path) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), last; !ec && it != last;
+       it.increment(ec)) {
+    std::error_code gone;
+    if (std::filesystem::read_symlink(it->path(), gone) == path) return true;
+  }
+  return false;
+}
+
+// A kernel file whose read waits for data that may never come, beside the
+// kernel's other files: the dialog lists the folder and never opens it.
+TEST_F(FileSelectTest, AKernelFileWhoseReadNeverEndsIsNeverOpened) {
+  const std::string tracing = folder.makeFolder("tracing");
+  if (::mount("nodev", tracing.c_str(), "tracefs", 0, nullptr) != 0) {
+    GTEST_SKIP() << "cannot mount the trace file system here";
+  }
+  const std::string pipe = tracing + "/trace_pipe";
+  std::atomic<bool> opened = false, closed = false;
+  // A reader stuck on the file would hold the dialog for good: lines written
+  // into the trace let it go, so that a failure ends.
+  std::thread watch([&] {
+    while (!closed) {
+      if (holdsOpen(pipe)) {
+        opened = true;
+        std::ofstream(tracing + "/trace_marker") << std::string(1000, 'x') << '\n';
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  bool listed = false;
+  select({[&](QWidget* w) {
+    if (w->objectName() != platform::names::FILESELECT) return false;
+    nameField(w)->setText(QString::fromStdString(tracing + "/"));
+    QTest::keyClick(nameField(w), Qt::Key_Return);
+    QTest::qWait(800);  // the model's own thread lists the folder meanwhile
+    listed = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString() == tracing;
+    QTest::keyClick(w, Qt::Key_Escape);
+    return true;
+  }});
+  closed = true;
+  watch.join();
+  ::umount2(tracing.c_str(), MNT_DETACH);
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(opened) << "the dialog opened " << pipe;
+}
+
+// A folder named in another code page's bytes: shown through an alias with
+// a line that says so, listed, and handed back under its own bytes.
+TEST_F(FileSelectTest, AFolderNamedInOtherBytesIsShownAndHandedBackAsItsBytes) {
+  const std::string odd = root + "caf\xe9 \x80\x9f";
+  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+  { std::ofstream(odd + "/inside.txt") << "inside\n"; }
+  std::string shown, note, above;
+  bool listed = false;
+  const Result r =
+      select({[&](QWidget* w) {
+               if (w->objectName() != platform::names::FILESELECT) return false;
+               auto* dialog = static_cast<QFileDialog*>(w);
+               shown = dialog->directory().absolutePath().toStdString();
+               if (auto* label = w->findChild<QLabel*>(QStringLiteral("fileselectNote"))) {
+                 note = label->isVisible() ? label->text().toStdString() : "";
+               }
+               listed = QDir(dialog->directory()).exists(QStringLiteral("inside.txt"));
+               nameField(w)->setText(QStringLiteral(".."));
+               QTest::keyClick(nameField(w), Qt::Key_Return);
+               above = dialog->directory().absolutePath().toStdString();
+               QTest::keyClick(nameField(w), Qt::Key_Escape);
+               return true;
+             }},
+             FILESELECT_SAVE, odd + "/");
+  EXPECT_EQ(shown.rfind("/proc/self/fd/", 0), 0u) << shown;
+  EXPECT_NE(note.find("caf\xc3\xa9 \xe2\x82\xac\xc5\xb8"), std::string::npos) << note;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(above, folder.path());
+
+  const Result chosen = select({typeAndReturn("web.idx")}, FILESELECT_SAVE, odd + "/");
+  EXPECT_EQ(chosen.folder, odd + "/");
+  EXPECT_EQ(chosen.name, "web.idx");
+  const Result inside = select({typeAndReturn("inside.txt")}, FILESELECT_OPEN, odd + "/");
+  EXPECT_EQ(inside.folder, odd + "/");
+  EXPECT_EQ(inside.name, "inside.txt");
+}

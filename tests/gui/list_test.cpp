@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -464,3 +465,20 @@ TEST_F(ListTest, AFileThatCannotBeOpenedGetsAMessageAndNothingElse) {
 }
 
 }  // namespace
+
+// The kernel's files tell no size: they are read as a stream, so what a
+// count of their lines found is shown.
+TEST_F(ListTest, AFileWithoutASizeIsShownAsAStream) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::string first;
+  ASSERT_TRUE(std::getline(in, first));
+  std::vector<std::string> rows;
+  bool empty = true;
+  show("/proc/self/mountinfo", [&](ListView* view) {
+    empty = view->rows().empty();
+    rows = view->shownRows();
+  });
+  EXPECT_FALSE(empty);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].substr(0, 20), first.substr(0, 20));
+}

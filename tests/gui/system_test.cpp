@@ -139,3 +139,11 @@ TEST(Clipboard, TextRoundTripsAsUtf8) {
 }
 
 }  // namespace
+
+// A trace line is one line whatever its fields hold: tab, line ends,
+// backslash and NUL are written as escapes, and no field is cut short.
+TEST(Trace, ControlCharactersAndNulAreEscaped) {
+  const platform::TraceEvent event{
+      "message", {std::string("'http://a\0b' now in ClipBoard", 29), "tab\there", "a\\b\r\n"}};
+  EXPECT_EQ(event.line(), "message\t'http://a\\0b' now in ClipBoard\ttab\\there\ta\\\\b\\r\\n");
+}

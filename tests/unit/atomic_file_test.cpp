@@ -112,7 +112,7 @@ TEST_F(AtomicFile, EveryFaultLeavesTheOldFileAndNoTemporaryFile) {
       {"write fails before any backup", 1, 0, 0, 0, true, ERROR_CANNOT_WRITE},
       {"flush fails before any backup", 0, 0, 1, 0, true, ERROR_CANNOT_WRITE},
       {"backup rename fails", 0, 0, 0, 1, true, ERROR_CANNOT_RENAME},
-      {"last rename fails, the old file gets its name back", 0, 0, 0, 2, true, ERROR_CANNOT_RENAME},
+      {"last rename fails, the older backup goes back", 0, 0, 0, 2, true, ERROR_CANNOT_RENAME},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,27 +129,24 @@ TEST_F(AtomicFile, EveryFaultLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(e->number, c.number);
     EXPECT_NE(e->description.find(path("web.idx")), std::string::npos) << e->description;
     EXPECT_EQ(contents(path("web.idx")), OLD);
-    if (c.failRename == 2) {
-      // The older backup went when the old file took its name.
-      EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx"}));
-    } else {
-      EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
-      EXPECT_EQ(contents(path("web.bak")), "older backup");
-    }
+    EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
+    EXPECT_EQ(contents(path("web.bak")), "older backup");
   }
 }
 
-TEST_F(AtomicFile, WhenTheOldFileCannotGetItsNameBackTheBackupHoldsIt) {
+TEST_F(AtomicFile, WhenTheOlderBackupCannotGoBackTheErrorSaysSo) {
   put(path("web.idx"), OLD);
   put(path("web.bak"), "older backup");
-  fileFaults().failRename = 2;  // the last rename and the rename back
+  fileFaults().failRename = 2;  // the last rename and the older backup's way back
   fileFaults().renameFailures = 2;
   const auto e = failureOf([&] { replaceFile(path("web.idx"), NEW, path("web.bak")); });
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->number, ERROR_CANNOT_RENAME);
-  EXPECT_NE(e->description.find("kept as " + path("web.bak")), std::string::npos) << e->description;
+  EXPECT_NE(e->description.find(path("web.bak") + " now holds the old file too"), std::string::npos)
+      << e->description;
+  EXPECT_EQ(contents(path("web.idx")), OLD);
   EXPECT_EQ(contents(path("web.bak")), OLD);
-  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.bak"}));
+  EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
 }
 
 TEST_F(AtomicFile, RefusalsChangeNothing) {

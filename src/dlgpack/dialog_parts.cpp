@@ -2,6 +2,7 @@
 // glyphs, placement against the main window, and the end of a modal wait.
 #include "dlgpack/dialog_parts.h"
 
+#include <QDialogButtonBox>
 #include <QWindow>
 #include <algorithm>
 
@@ -26,6 +27,17 @@ QPushButton* oldButton(bool ok, const QString& text) {
   button->setIconSize(QSize(GLYPH_SIZE, GLYPH_SIZE));
   button->setMinimumSize(88, 30);
   return button;
+}
+
+void paintOldFaceOnFileDialog(QFileDialog* dialog) {
+  paintOldFace(dialog);
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  if (buttons == nullptr) return;
+  for (QAbstractButton* button : buttons->buttons()) {
+    const bool accepts = buttons->buttonRole(button) == QDialogButtonBox::AcceptRole;
+    button->setIcon(glyphIcon(accepts ? Glyph::Check : Glyph::Cross));
+    button->setObjectName(accepts ? platform::names::OK_BUTTON : platform::names::CANCEL_BUTTON);
+  }
 }
 
 QRect mainWindowArea() {

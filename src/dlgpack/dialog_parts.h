@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFileDialog>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
@@ -20,6 +21,10 @@ using platform::look::paintOldFace;
 // An OK (check glyph, named IDOK) or Cancel (cross glyph, named IDCANCEL)
 // button in the old size.
 QPushButton* oldButton(bool ok, const QString& text = QString());
+
+// Qt's file dialog in the old grey face, its accept and reject buttons with
+// the OK and Cancel glyphs and names.
+void paintOldFaceOnFileDialog(QFileDialog* dialog);
 
 // The main window's client area on the screen; empty before it exists.
 QRect mainWindowArea();

@@ -1,6 +1,5 @@
 // DIR: Qt's own folder browser in the old grey look; the picked folder
 // comes back as its real path.
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,15 +32,7 @@ void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop, 
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setDirectory(start);
-  dlgpack::paintOldFace(&dialog);
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-    for (QAbstractButton* button : buttons->buttons()) {
-      const bool accepts = buttons->buttonRole(button) == QDialogButtonBox::AcceptRole;
-      button->setIcon(platform::look::glyphIcon(accepts ? platform::look::Glyph::Check
-                                                        : platform::look::Glyph::Cross));
-      button->setObjectName(accepts ? platform::names::OK_BUTTON : platform::names::CANCEL_BUTTON);
-    }
-  }
+  dlgpack::paintOldFaceOnFileDialog(&dialog);
   const int width = std::max(DIALOG_WIDTH, dialog.sizeHint().width());
   const int height = std::max(DIALOG_HEIGHT, dialog.sizeHint().height());
   const int left = dlgpack::mainWindowArea().isEmpty() && windowWidth > 0

@@ -7,7 +7,6 @@
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -340,15 +339,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   dialog.setNameFilter(filter);
   dialog.showFolder(start);
   dialog.setSidebarUrls(places());
-  dlgpack::paintOldFace(&dialog);
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-    for (QAbstractButton* button : buttons->buttons()) {
-      const bool accepts = buttons->buttonRole(button) == QDialogButtonBox::AcceptRole;
-      button->setIcon(platform::look::glyphIcon(accepts ? platform::look::Glyph::Check
-                                                        : platform::look::Glyph::Cross));
-      button->setObjectName(accepts ? platform::names::OK_BUTTON : platform::names::CANCEL_BUTTON);
-    }
-  }
+  dlgpack::paintOldFaceOnFileDialog(&dialog);
   QLineEdit* field = dialog.nameField();
   if (field) {
     field->setText(qs(name));

@@ -45,7 +45,7 @@ def main(argv):
     if "--" not in argv:
         sys.exit(__doc__)
     split = argv.index("--")
-    files, specs = argv[:split], argv[split + 1:]
+    files, figures = argv[:split], argv[split + 1:]
     rounds = {}  # (file, repetition) -> {benchmark: microseconds}
     for k, path in enumerate(files):
         with open(path) as f:
@@ -60,8 +60,8 @@ def main(argv):
     names = sorted({n for r in rounds.values() for n in r})
     for name in names:
         show(name + " (us)", [r[name] for r in rounds.values() if name in r], "")
-    for spec in specs:
-        label, expression = spec.split("=", 1)
+    for figure in figures:
+        label, expression = figure.split("=", 1)
         # Benchmark names may hold '/', so each is swapped for a plain
         # identifier, the longest first.
         ids = {}

@@ -40,6 +40,16 @@ void paintOldFaceOnFileDialog(QFileDialog* dialog) {
   }
 }
 
+void placeFileDialog(QFileDialog* dialog, int windowWidth, int clientTop) {
+  constexpr int FILE_DIALOG_WIDTH = 620, FILE_DIALOG_HEIGHT = 420, BELOW_CLIENT_TOP = 20;
+  const int width = std::max(FILE_DIALOG_WIDTH, dialog->sizeHint().width());
+  const int height = std::max(FILE_DIALOG_HEIGHT, dialog->sizeHint().height());
+  const int left = mainWindowArea().isEmpty() && windowWidth > 0
+                       ? std::max(0, (windowWidth - width) / 2)
+                       : centredLeft(width);
+  dialog->setGeometry(left, std::max(0, clientTop + BELOW_CLIENT_TOP), width, height);
+}
+
 QRect mainWindowArea() {
   HWND main = mainWindowHandle();
   if (main == nullptr) return {};

@@ -26,6 +26,10 @@ QPushButton* oldButton(bool ok, const QString& text = QString());
 // the OK and Cancel glyphs and names.
 void paintOldFaceOnFileDialog(QFileDialog* dialog);
 
+// Gives Qt's file dialog at least the old size, centred on the main window
+// (or on windowWidth before it exists), just below its client top.
+void placeFileDialog(QFileDialog* dialog, int windowWidth, int clientTop);
+
 // The main window's client area on the screen; empty before it exists.
 QRect mainWindowArea();
 

@@ -11,11 +11,7 @@
 #include "platform/names.h"
 #include "platform/testing.h"
 
-namespace {
-constexpr int DIALOG_WIDTH = 620;
-constexpr int DIALOG_HEIGHT = 420;
-constexpr int BELOW_CLIENT_TOP = 20;
-}  // namespace
+namespace {}  // namespace
 
 void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop, std::int16_t) {
   using dlgpack::qs;
@@ -33,12 +29,7 @@ void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop, 
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setDirectory(start);
   dlgpack::paintOldFaceOnFileDialog(&dialog);
-  const int width = std::max(DIALOG_WIDTH, dialog.sizeHint().width());
-  const int height = std::max(DIALOG_HEIGHT, dialog.sizeHint().height());
-  const int left = dlgpack::mainWindowArea().isEmpty() && windowWidth > 0
-                       ? std::max(0, (windowWidth - width) / 2)
-                       : dlgpack::centredLeft(width);
-  dialog.setGeometry(left, std::max(0, clientTop + BELOW_CLIENT_TOP), width, height);
+  dlgpack::placeFileDialog(&dialog, windowWidth, clientTop);
 
   platform::trace("utility", {"shown", platform::names::DIR, u8(dialog.windowTitle())});
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

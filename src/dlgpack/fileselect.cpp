@@ -34,10 +34,6 @@
 
 namespace {
 
-constexpr int DIALOG_WIDTH = 620;
-constexpr int DIALOG_HEIGHT = 420;
-constexpr int BELOW_CLIENT_TOP = 20;
-
 QString qs(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -346,12 +342,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
     field->setFocus();
   }
 
-  const int width = std::max(DIALOG_WIDTH, dialog.sizeHint().width());
-  const int height = std::max(DIALOG_HEIGHT, dialog.sizeHint().height());
-  const int left = dlgpack::mainWindowArea().isEmpty() && windowWidth > 0
-                       ? std::max(0, (windowWidth - width) / 2)
-                       : dlgpack::centredLeft(width);
-  dialog.setGeometry(left, std::max(0, clientTop + BELOW_CLIENT_TOP), width, height);
+  dlgpack::placeFileDialog(&dialog, windowWidth, clientTop);
 
   platform::trace("fileselect", {"shown", std::string(title), save ? "save" : "open",
                                  std::string(pattern), withSeparator(start)});

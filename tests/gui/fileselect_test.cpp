@@ -183,8 +183,10 @@ TEST_F(FileSelectTest, EscAndCloseBoxCancelWithAnEmptyName) {
 TEST_F(FileSelectTest, OpensTitledInTheFolderWithTheFocusInTheNameField) {
   bool focused = false, grey = false, glyphs = true;
   std::string title, shown;
+  QRect placed;
   const Result r = select({[&](QWidget* w) {
     title = w->windowTitle().toStdString();
+    placed = w->geometry();
     shown = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString();
     focused = QApplication::focusWidget() == nameField(w);
     grey = w->palette().color(QPalette::Window) == QColor(192, 192, 192);
@@ -199,6 +201,11 @@ TEST_F(FileSelectTest, OpensTitledInTheFolderWithTheFocusInTheNameField) {
   EXPECT_TRUE(focused);
   EXPECT_TRUE(grey);
   EXPECT_TRUE(glyphs);
+  // At least the old size, centred on the 1024-pixel window, 20 below its client top (60).
+  EXPECT_GE(placed.width(), 620);
+  EXPECT_GE(placed.height(), 420);
+  EXPECT_EQ(placed.left(), (1024 - placed.width()) / 2);
+  EXPECT_EQ(placed.top(), 80);
   EXPECT_EQ(traced("fileselect"),
             (std::vector<std::string>{"fileselect\tshown\tRead [Web Sites]\topen\t*\t" + root,
                                       "fileselect\tchosen\t" + root + "\tplain.txt\t0"}));

@@ -28,17 +28,7 @@ namespace {
 
 using namespace unit;
 
-class AtomicFile : public InTemporaryFolder {
- protected:
-  void SetUp() override {
-    resetFileFaults();
-    InTemporaryFolder::SetUp();
-  }
-  void TearDown() override {
-    resetFileFaults();
-    InTemporaryFolder::TearDown();
-  }
-};
+class AtomicFile : public InTemporaryFolder {};
 
 const std::string OLD = std::string(2420, 'o') + "\r\n";
 const std::string NEW = std::string(5000, 'n');

@@ -31,17 +31,7 @@ constexpr gid_t NOGROUP = 65534;
 const std::string OLD = std::string(2420, 'o') + "\r\n";
 const std::string NEW = std::string(5000, 'n');
 
-class AtomicReplace : public InTemporaryFolder {
- protected:
-  void SetUp() override {
-    resetFileFaults();
-    InTemporaryFolder::SetUp();
-  }
-  void TearDown() override {
-    resetFileFaults();
-    InTemporaryFolder::TearDown();
-  }
-};
+class AtomicReplace : public InTemporaryFolder {};
 
 // What op raised in a child run as nobody: its error number, or 0.
 struct ChildResult {

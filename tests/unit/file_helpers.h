@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/file_error.h"
+#include "core/file_io.h"
 
 namespace unit {
 
@@ -47,15 +48,18 @@ inline std::optional<FileError> failureOf(const std::function<void()>& op) {
   return std::nullopt;
 }
 
-// A test with a fresh temporary folder of its own, removed after it.
+// A test with a fresh temporary folder of its own, removed after it; no
+// planted file fault reaches it from another test or leaves it.
 class InTemporaryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
+    resetFileFaults();
     std::string pattern = (fs::temp_directory_path() / "linkdex_unit_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
   void TearDown() override {
+    resetFileFaults();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }

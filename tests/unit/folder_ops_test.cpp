@@ -32,10 +32,6 @@ class FolderOps : public unit::InTemporaryFolder {
     ASSERT_GE(from_.get(), 0);
     ASSERT_GE(to_.get(), 0);
   }
-  void TearDown() override {
-    resetFileFaults();
-    InTemporaryFolder::TearDown();
-  }
   fs::path in(const char* folder, const char* name) const { return dir_ / folder / name; }
   ino_t inode(const fs::path& p) const {
     struct stat info {};

@@ -304,6 +304,8 @@ void installAccessibility() {
 
 }  // namespace platform::detail
 
+bool screenReaderListening() { return platform::detail::readerListening(); }
+
 void setAccessibleText(HWND control, std::string_view name, std::string_view description) {
   QWidget* w = platform::detail::widgetOf(control);
   if (!w) return;

@@ -12,6 +12,10 @@
 
 #include "platform/types.h"
 
+// Whether a screen reader listens now: texts and events only it needs are
+// built only then.
+bool screenReaderListening();
+
 // A control's name and description as a screen reader reads them, for a
 // control whose own caption says nothing (a picture button).
 void setAccessibleText(HWND control, std::string_view name, std::string_view description);

@@ -49,12 +49,12 @@ void copyAll(int from, const QString& targetName, int to, const QStringList& nam
       if (answer != IDYES) continue;
       replace = true;
     }
-    const int result =
+    const Status result =
         move ? moveFileInto(from, bare, to, replace) : copyFileInto(from, bare, to, replace);
-    if (result == 0) {
+    if (result) {
       done << name;
     } else {
-      failed << name + QStringLiteral(": ") + qs(folderOpText(result));
+      failed << name + QStringLiteral(": ") + qs(folderOpReason(result.error()));
     }
   }
   QString text = QStringLiteral("%1 file(s) %2 to %3")

@@ -34,16 +34,16 @@ enum class Gone { Trashed, Deleted, Failed };
 Gone removeOne(int folder, const QString& folderPath, const QString& name, QString& why) {
   const std::string bare = u8(name);
   if (entryType(folder, bare) != EntryType::File) {
-    why = qs(folderOpText(FOLDER_OP_NOT_PLAIN_FILE));
+    why = qs(folderOpReason(Error{ErrorKind::NotPlainFile, 0, {}}));
     return Gone::Failed;
   }
   const QString bareFolder = folderPath.size() > 1 ? folderPath.chopped(1) : folderPath;
   if (stillThere(folder, bareFolder) && QFile::moveToTrash(folderPath + name)) {
     return Gone::Trashed;
   }
-  const int result = removeFileIn(folder, bare);
-  if (result == 0) return Gone::Deleted;
-  why = qs(folderOpText(result));
+  const Status result = removeFileIn(folder, bare);
+  if (result) return Gone::Deleted;
+  why = qs(folderOpReason(result.error()));
   return Gone::Failed;
 }
 

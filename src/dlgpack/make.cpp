@@ -34,21 +34,23 @@ void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t client
     if (!isBareName(u8(wanted))) {
       dlgpack::utilityBox(TITLE,
                           (wanted.isEmpty() ? QStringLiteral("The name") : wanted) +
-                              QStringLiteral(" ") + qs(folderOpText(FOLDER_OP_BAD_NAME)),
+                              QStringLiteral(" ") +
+                              qs(folderOpReason(Error{ErrorKind::BadName, 0, {}})),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     FileDescriptor held(openFolder(u8(here)));
-    const int result = held.get() < 0 ? errno : makeFolderIn(held.get(), u8(wanted));
-    if (result == EEXIST) {
+    const Status result = held.get() < 0 ? Status(errorFromErrno(ErrorKind::CannotOpen, u8(here)))
+                                         : makeFolderIn(held.get(), u8(wanted));
+    if (!result && result.error().kind == ErrorKind::Exists) {
       dlgpack::utilityBox(TITLE, wanted + QStringLiteral(" already exists!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    if (result != 0) {
+    if (!result) {
       dlgpack::utilityBox(TITLE,
                           QStringLiteral("Cannot create ") + wanted + QStringLiteral(": ") +
-                              qs(folderOpText(result)),
+                              qs(folderOpReason(result.error())),
                           MB_OK | MB_ICONHAND);
       return true;
     }

@@ -46,23 +46,25 @@ void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clie
     }
     if (newName == picked.front()) return false;
     if (!isBareName(u8(newName))) {
-      dlgpack::utilityBox(TITLE,
-                          newName + QStringLiteral(" ") + qs(folderOpText(FOLDER_OP_BAD_NAME)),
-                          MB_OK | MB_ICONEXCLAMATION);
+      dlgpack::utilityBox(
+          TITLE,
+          newName + QStringLiteral(" ") + qs(folderOpReason(Error{ErrorKind::BadName, 0, {}})),
+          MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     FileDescriptor held(openFolder(u8(here)));
-    const int result =
-        held.get() < 0 ? errno : renameNoReplace(held.get(), u8(picked.front()), u8(newName));
-    if (result == EEXIST) {
+    const Status result = held.get() < 0
+                              ? Status(errorFromErrno(ErrorKind::CannotOpen, u8(here)))
+                              : renameNoReplace(held.get(), u8(picked.front()), u8(newName));
+    if (!result && result.error().kind == ErrorKind::Exists) {
       dlgpack::utilityBox(TITLE, newName + QStringLiteral(" already exists: nothing renamed!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    if (result != 0) {
+    if (!result) {
       dlgpack::utilityBox(TITLE,
                           QStringLiteral("Cannot rename ") + picked.front() + QStringLiteral(": ") +
-                              qs(folderOpText(result)),
+                              qs(folderOpReason(result.error())),
                           MB_OK | MB_ICONHAND);
       return true;
     }

@@ -16,9 +16,9 @@ const QString TITLE = QStringLiteral("Create a Folder");
 
 void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
   using dlgpack::qs;
-  using dlgpack::u8;
-  const QString here = dlgpack::givenFolder(folder);
-  dlgpack::UtilityDialog dialog(platform::names::MAKE, TITLE, here);
+  const std::string here = dlgpack::givenFolder(folder);
+  const QString shownHere = dlgpack::shownNative(here);
+  dlgpack::UtilityDialog dialog(platform::names::MAKE, TITLE, shownHere);
   auto* name = new QLineEdit;
   name->setObjectName(platform::names::UTILITY_NAME);
   name->setMaxLength(255);
@@ -31,7 +31,8 @@ void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t client
 
   dialog.onAccept([&] {
     const QString wanted = name->text();
-    if (!isBareName(u8(wanted))) {
+    const std::string bytes = dlgpack::toNative(wanted);
+    if (!isBareName(bytes)) {
       dlgpack::utilityBox(TITLE,
                           (wanted.isEmpty() ? QStringLiteral("The name") : wanted) +
                               QStringLiteral(" ") +
@@ -39,9 +40,9 @@ void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t client
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    FileDescriptor held(openFolder(u8(here)));
-    const Status result = held.get() < 0 ? Status(errorFromErrno(ErrorKind::CannotOpen, u8(here)))
-                                         : makeFolderIn(held.get(), u8(wanted));
+    FileDescriptor held(openFolder(here));
+    const Status result = held.get() < 0 ? Status(errorFromErrno(ErrorKind::CannotOpen, here))
+                                         : makeFolderIn(held.get(), bytes);
     if (!result && result.error().kind == ErrorKind::Exists) {
       dlgpack::utilityBox(TITLE, wanted + QStringLiteral(" already exists!"),
                           MB_OK | MB_ICONEXCLAMATION);
@@ -54,9 +55,9 @@ void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t client
                           MB_OK | MB_ICONHAND);
       return true;
     }
-    dlgpack::utilityBox(TITLE,
-                        QStringLiteral("Folder ") + wanted + QStringLiteral(" created in ") + here,
-                        MB_OK | MB_ICONINFORMATION);
+    dlgpack::utilityBox(
+        TITLE, QStringLiteral("Folder ") + wanted + QStringLiteral(" created in ") + shownHere,
+        MB_OK | MB_ICONINFORMATION);
     return true;
   });
   name->setFocus();

@@ -234,7 +234,7 @@ Result<MergeResult> mergeTwoWay(IndexKind kind, const std::vector<IndexEntry>& o
       const IndexEntry& t = other[j];
       if (pairs[j] < 0) {
         if (isDeleted(t)) {
-          result.untakenDeletions.push_back({c, t});
+          result.untakenDeletions.push_back({c, t, IndexEntry()});
         } else {
           ++result.theirs[c].added;
           result.entries.push_back(t);
@@ -244,7 +244,7 @@ Result<MergeResult> mergeTwoWay(IndexKind kind, const std::vector<IndexEntry>& o
       const IndexEntry& kept = result.entries[static_cast<std::size_t>(pairs[j])];
       if (kept == t) continue;
       if (isDeleted(t) && !isDeleted(kept) && markedDeleted(kept) == t) {
-        result.untakenDeletions.push_back({c, t});
+        result.untakenDeletions.push_back({c, t, kept});
       } else {
         collect.conflict(c, ConflictReason::Differs, kept, t);
       }

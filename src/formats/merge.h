@@ -49,6 +49,7 @@ struct MergeConflict {
 struct UntakenDeletion {
   std::size_t copy = 0;
   IndexEntry entry;  // that copy's version, marked deleted
+  IndexEntry kept;   // the version the merge keeps; empty when it keeps none
 };
 
 struct MergeResult {

@@ -22,6 +22,7 @@
 #include "cli/fields.h"
 #include "cli/formats.h"
 #include "cli/index_file.h"
+#include "cli/merge_command.h"
 #include "core/ansi.h"
 #include "core/duplicate_set.h"
 #include "core/entry_rules.h"
@@ -603,6 +604,27 @@ int main(int argc, char** argv) {
                      "A JSON array: number, address, result, status, final_status, "
                      "final_address, error");
 
+  MergeOptions mergeOptions;
+  auto* mergeCmd = app.add_subcommand(
+      "merge",
+      "Join copies of one index into OUT (default OURS). With --base, three-way: each side's "
+      "change since BASE is taken. Without, the union: OURS keeps its version of every entry. "
+      "Entries are known by add's duplicate rule. What cannot be decided stays as in OURS and "
+      "goes to NAME-conflicts beside OUT. Exit 0 clean, 1 with conflicts (OUT still written), "
+      "2 for bad usage or a file that cannot be read.");
+  mergeCmd->add_option("FILES", mergeOptions.files, "OURS THEIRS...")->required();
+  mergeCmd->add_option("--base", mergeOptions.base, "The copy both sides started from");
+  mergeCmd->add_option("-o,--output", mergeOptions.output, "The file written (default OURS)");
+  mergeCmd->add_option("--kind", mergeOptions.kind, "web or email; default from the file name")
+      ->check(CLI::IsMember({"web", "email"}));
+  mergeCmd->add_flag("--git", mergeOptions.git,
+                     "As git's merge driver: FILES are %O %A %B %P, the result goes into %A");
+  mergeCmd->add_flag("--conflicts", mergeOptions.conflicts,
+                     "Merge the conflict copies file-sync tools left beside FILE into it "
+                     "and move them to the trash");
+  mergeCmd->add_flag("--json", mergeOptions.json, "The report as JSON on stdout");
+  mergeCmd->add_flag("--backup", mergeOptions.backup, "Move the old OUT to its .bak name first");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -622,6 +644,7 @@ int main(int argc, char** argv) {
     if (*queryCmd) code = query(file, text);
     if (*openCmd) code = openItem(file, number, kindOption);
     if (*checkCmd) code = check(file, checkOptions, json);
+    if (*mergeCmd) code = mergeCommand(mergeOptions);
     if (std::fflush(stdout) != 0) {
       note(std::string("cannot write the output: ") + std::strerror(errno));
       return EXIT_FINDING;

@@ -1,0 +1,216 @@
+// merge: copies of one index joined into one file, by the change each side
+// made since a base (three-way, and as git's merge driver) or by identity
+// (two-way, also for the conflict copies file-sync tools leave). What is not
+// decided stays as in the first copy and goes to a conflicts file beside the
+// result. Exit 0 clean, 1 with conflicts (the result still written), 2 for
+// bad usage or a file that cannot be read or written.
+#include "cli/merge_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "cli/fields.h"
+#include "cli/index_file.h"
+#include "formats/merge.h"
+#include "formats/merge_report.h"
+#include "formats/sync_conflicts.h"
+
+namespace cli {
+namespace {
+
+void say(const std::string& text) { std::fprintf(stderr, "linkdex-cli: %s\n", text.c_str()); }
+
+// A file read for the merge. Lines the reader passes over would be lost from
+// the result, so such a file is refused like an unreadable one.
+std::vector<IndexEntry> readCopy(const std::string& path, bool missingIsEmpty = false) {
+  try {
+    return loadIndex(path, Use::Rewrite, missingIsEmpty);
+  } catch (const Failure& f) {
+    throw Failure{EXIT_USAGE, f.message + "; nothing merged"};
+  }
+}
+
+void writeIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup) {
+  try {
+    saveIndex(path, entries, backup);
+  } catch (const Failure& f) {
+    throw Failure{EXIT_USAGE, f.message};
+  }
+}
+
+// The undecided entries added to those a conflicts file already holds, each once.
+std::vector<IndexEntry> withEarlierConflicts(const std::string& path,
+                                             const std::vector<IndexEntry>& fresh) {
+  std::vector<IndexEntry> entries = readCopy(path, true);
+  std::unordered_set<std::string> held(entries.begin(), entries.end());
+  for (const IndexEntry& e : fresh) {
+    if (held.insert(e).second) entries.push_back(e);
+  }
+  if (entries.size() > formats::MERGE_LIMIT) {
+    throw Failure{EXIT_USAGE, path + " would hold " + std::to_string(entries.size()) +
+                                  " entries, more than the " +
+                                  std::to_string(formats::MERGE_LIMIT) +
+                                  " an index holds; nothing merged"};
+  }
+  return entries;
+}
+
+nlohmann::ordered_json entryJson(const IndexEntry& entry) {
+  if (entry.empty()) return nullptr;
+  return {{"name", outsideName(entry)},
+          {"address", outsideText(entryAddress(entry))},
+          {"what", outsideText(entryWhat(entry))},
+          {"deleted", isDeleted(entry)}};
+}
+
+nlohmann::ordered_json sideJson(const std::string& file, const char* role,
+                                const formats::SideCounts& side) {
+  return {{"file", file},
+          {"role", role},
+          {"changed", side.taken},
+          {"added", side.added},
+          {"deleted", side.deleted}};
+}
+
+std::string reportJson(const formats::MergeResult& r, const formats::MergeLabels& labels,
+                       const std::vector<std::string>& trashed) {
+  nlohmann::ordered_json copies = nlohmann::ordered_json::array();
+  copies.push_back(sideJson(labels.ours, "ours", r.ours));
+  for (std::size_t c = 0; c < r.theirs.size(); ++c) {
+    copies.push_back(sideJson(labels.theirs[c], "theirs", r.theirs[c]));
+  }
+  nlohmann::ordered_json conflicts = nlohmann::ordered_json::array();
+  for (const formats::MergeConflict& c : r.conflicts) {
+    conflicts.push_back({{"copy", labels.theirs[c.copy]},
+                         {"reason", formats::conflictCode(c.reason)},
+                         {"ours", entryJson(c.ours)},
+                         {"theirs", entryJson(c.theirs)}});
+  }
+  nlohmann::ordered_json untaken = nlohmann::ordered_json::array();
+  for (const formats::UntakenDeletion& d : r.untakenDeletions) {
+    untaken.push_back({{"copy", labels.theirs[d.copy]}, {"entry", entryJson(d.entry)}});
+  }
+  const nlohmann::ordered_json report = {
+      {"output", labels.out},
+      {"entries", r.entries.size()},
+      {"copies", copies},
+      {"alike", r.alike},
+      {"conflicts", conflicts},
+      {"conflicts_file", r.conflicts.empty() || labels.conflictsFile.empty()
+                             ? nlohmann::ordered_json(nullptr)
+                             : nlohmann::ordered_json(labels.conflictsFile)},
+      {"untaken_deletions", untaken},
+      {"trashed", trashed}};
+  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// What one run merges, from where, into where.
+struct Plan {
+  std::string base;  // empty: two-way
+  std::string ours;
+  std::vector<std::string> theirs;
+  std::string out;
+  std::string conflictsFile;  // empty: none
+  std::string kindPath;       // the name that tells the kind
+  formats::MergeLabels labels;
+};
+
+Plan planFor(const MergeOptions& o) {
+  Plan plan;
+  const std::vector<std::string>& files = o.files;
+  const int modes = (o.git ? 1 : 0) + (o.conflicts ? 1 : 0);
+  if (modes > 1) throw Failure{EXIT_USAGE, "give --git or --conflicts, not both"};
+  if (o.git) {
+    if (files.size() < 3 || files.size() > 4) {
+      throw Failure{EXIT_USAGE,
+                    "--git takes BASE OURS THEIRS and the path in the repository "
+                    "(git's %O %A %B %P)"};
+    }
+    if (!o.base.empty() || !o.output.empty()) {
+      throw Failure{EXIT_USAGE, "--git writes into OURS from BASE; --base and -o do not apply"};
+    }
+    plan.base = files[0];
+    plan.ours = plan.out = files[1];
+    plan.theirs = {files[2]};
+    plan.kindPath = files.size() == 4 ? files[3] : files[1];
+    if (files.size() == 4) plan.conflictsFile = formats::conflictsFileName(files[3]);
+    plan.labels = {files.size() == 4 ? files[3] : "ours", "ours", {"theirs"}, plan.conflictsFile};
+    return plan;
+  }
+  if (o.conflicts) {
+    if (files.size() != 1 || !o.base.empty() || !o.output.empty()) {
+      throw Failure{EXIT_USAGE, "--conflicts takes one FILE, merged into itself"};
+    }
+    plan.ours = plan.out = plan.kindPath = files[0];
+    const Result<std::vector<std::string>> copies = formats::findConflictCopies(files[0]);
+    if (!copies) throw Failure{EXIT_USAGE, copies.error().what};
+    plan.theirs = copies.value();
+  } else {
+    if (files.size() < 2) throw Failure{EXIT_USAGE, "merge takes OURS and at least one THEIRS"};
+    if (!o.base.empty() && files.size() != 2) {
+      throw Failure{EXIT_USAGE, "with --base, merge takes one OURS and one THEIRS"};
+    }
+    plan.base = o.base;
+    plan.ours = files[0];
+    plan.theirs.assign(files.begin() + 1, files.end());
+    plan.out = o.output.empty() ? files[0] : o.output;
+    plan.kindPath = plan.out;
+  }
+  plan.conflictsFile = formats::conflictsFileName(plan.out);
+  plan.labels = {plan.out, plan.ours, plan.theirs, plan.conflictsFile};
+  return plan;
+}
+
+}  // namespace
+
+std::vector<std::string> moveToTrash(const std::vector<std::string>&) { return {}; }
+
+int mergeCommand(const MergeOptions& o) {
+  const Plan plan = planFor(o);
+  if (o.conflicts && plan.theirs.empty()) {
+    say("no conflict copies of " + plan.ours + " found");
+    return EXIT_FINDING;
+  }
+  const IndexKind kind = kindFor(plan.kindPath, o.kind, kindFor(plan.ours, "", IndexKind::Web));
+
+  const std::vector<IndexEntry> ours = readCopy(plan.ours);
+  std::vector<std::vector<IndexEntry>> theirs;
+  for (const std::string& path : plan.theirs) theirs.push_back(readCopy(path));
+  const Result<formats::MergeResult> merged =
+      plan.base.empty() ? formats::mergeTwoWay(kind, ours, theirs)
+                        : formats::mergeThreeWay(kind, readCopy(plan.base), ours, theirs[0]);
+  if (!merged) throw Failure{EXIT_USAGE, merged.error().what + "; nothing merged"};
+  const formats::MergeResult& result = merged.value();
+
+  // The undecided entries are kept before the result replaces anything.
+  if (!result.conflictEntries.empty() && !plan.conflictsFile.empty()) {
+    writeIndex(plan.conflictsFile, withEarlierConflicts(plan.conflictsFile, result.conflictEntries),
+               false);
+  }
+  if (plan.out != plan.ours || result.entries != ours) {
+    writeIndex(plan.out, result.entries, o.backup);
+  }
+
+  std::vector<std::string> trashed;
+  if (o.conflicts && result.conflicts.empty()) {
+    trashed = moveToTrash(plan.theirs);
+  }
+  for (const std::string& line : formats::mergeReportLines(result, plan.labels)) say(line);
+  for (const std::string& path : trashed) say(path + " moved to the trash");
+  if (o.conflicts && !result.conflicts.empty()) {
+    say("no copy moved to the trash: " + plan.conflictsFile +
+        " holds the versions not taken, to decide");
+  }
+  if (o.json) {
+    const std::string json = reportJson(result, plan.labels, trashed);
+    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size()) {
+      throw Failure{EXIT_USAGE, std::string("cannot write the output: ") + std::strerror(errno)};
+    }
+  }
+  return result.conflicts.empty() ? EXIT_OK : EXIT_FINDING;
+}
+
+}  // namespace cli

@@ -58,6 +58,8 @@ struct ThreeWayCase {
   std::vector<Conflict> conflicts;
 };
 
+void PrintTo(const ThreeWayCase& c, std::ostream* out) { *out << c.name; }
+
 const IndexKind WEB = IndexKind::Web;
 const IndexKind MAIL = IndexKind::Email;
 

@@ -228,3 +228,57 @@ TEST_F(Merge, AsGitsDriverTheResultGoesIntoOursAndTheConflictsBesideThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+class SyncConflicts : public Merge {
+ protected:
+  // The trash and everything of the desktop's live under the test's folder.
+  std::vector<std::string> desktop() const {
+    return {"XDG_DATA_HOME=" + (root / "data").string(), "HOME=" + (root / "home").string()};
+  }
+  CliRun conflicts(const std::string& file, bool json = false) {
+    std::vector<std::string> args{"--conflicts", path(file)};
+    if (json) args.push_back("--json");
+    return cli(args, desktop());
+  }
+};
+
+const char* const SYNCTHING_COPY = "web.sync-conflict-20261225-101500-ABCDEFG.idx";
+const char* const DROPBOX_COPY = "web (conflicted copy 2026-12-25).idx";
+
+TEST_F(SyncConflicts, WithConflictsEveryCopyStays) {
+  put("web.idx", {ALPHA, BETA});
+  put(SYNCTHING_COPY, {ALPHA, BETA, GAMMA});
+  put(DROPBOX_COPY, {ALPHA_THEIRS, DELTA});
+  const CliRun run = conflicts("web.idx");
+  EXPECT_EQ(run.code, 1) << run.err;
+  // The copies in name order: the "conflicted copy" one first.
+  EXPECT_EQ(bytes("web.idx"), idx({ALPHA, BETA, DELTA, GAMMA}));
+  EXPECT_EQ(bytes("web-conflicts.idx"), idx({ALPHA_THEIRS}));
+  EXPECT_EQ(names(),
+            (std::set<std::string>{"web.idx", "web-conflicts.idx", SYNCTHING_COPY, DROPBOX_COPY}));
+  EXPECT_NE(run.err.find("no copy moved to the trash: " + path("web-conflicts.idx")),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(root / "data" / "Trash"));
+}
+
+TEST_F(SyncConflicts, NoCopyIsAFindingAndAnUnreadableCopyChangesNothing) {
+  put("web.idx", {ALPHA});
+  put("web (old).idx", {BETA});
+  const CliRun none = conflicts("web.idx");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.err.find("no conflict copies of " + path("web.idx") + " found"), std::string::npos)
+      << none.err;
+  writeFile(dir / SYNCTHING_COPY, std::string(241, 'x') + "\n");
+  put(DROPBOX_COPY, {GAMMA});
+  const std::set<std::string> before = names();
+  const CliRun bad = conflicts("web.idx");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("not an IDX-file"), std::string::npos) << bad.err;
+  EXPECT_EQ(bytes("web.idx"), idx({ALPHA}));
+  EXPECT_EQ(names(), before);
+}
+
+}  // namespace

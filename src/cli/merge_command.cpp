@@ -14,6 +14,7 @@
 
 #include "cli/fields.h"
 #include "cli/index_file.h"
+#include "core/trash.h"
 #include "formats/merge.h"
 #include "formats/merge_report.h"
 #include "formats/sync_conflicts.h"
@@ -91,7 +92,9 @@ std::string reportJson(const formats::MergeResult& r, const formats::MergeLabels
   }
   nlohmann::ordered_json untaken = nlohmann::ordered_json::array();
   for (const formats::UntakenDeletion& d : r.untakenDeletions) {
-    untaken.push_back({{"copy", labels.theirs[d.copy]}, {"entry", entryJson(d.entry)}});
+    // The entry by the version kept, whose name the mark has not cut.
+    untaken.push_back(
+        {{"copy", labels.theirs[d.copy]}, {"entry", entryJson(d.kept.empty() ? d.entry : d.kept)}});
   }
   const nlohmann::ordered_json report = {
       {"output", labels.out},
@@ -164,9 +167,34 @@ Plan planFor(const MergeOptions& o) {
   return plan;
 }
 
-}  // namespace
+// Whether each copy has a trash to go to, asked before anything is written.
+void checkTrash(const std::vector<std::string>& copies) {
+  for (const std::string& path : copies) {
+    const Result<std::string> trash = trashFor(path);
+    if (!trash) {
+      throw Failure{EXIT_USAGE, "cannot move " + path + " to the trash: " + trash.error().what +
+                                    "; nothing merged"};
+    }
+  }
+}
 
-std::vector<std::string> moveToTrash(const std::vector<std::string>&) { return {}; }
+// Moves each merged copy to the trash; the ones moved. A copy that cannot
+// be moved stays where it was and is named.
+std::vector<std::string> trashCopies(const std::vector<std::string>& copies, bool& failed) {
+  std::vector<std::string> moved;
+  for (const std::string& path : copies) {
+    const Result<std::string> to = moveToTrash(path);
+    if (to) {
+      moved.push_back(path);
+    } else {
+      say("cannot move " + path + " to the trash: " + to.error().what + "; it stays");
+      failed = true;
+    }
+  }
+  return moved;
+}
+
+}  // namespace
 
 int mergeCommand(const MergeOptions& o) {
   const Plan plan = planFor(o);
@@ -185,6 +213,8 @@ int mergeCommand(const MergeOptions& o) {
   if (!merged) throw Failure{EXIT_USAGE, merged.error().what + "; nothing merged"};
   const formats::MergeResult& result = merged.value();
 
+  const bool trashing = o.conflicts && result.conflicts.empty();
+  if (trashing) checkTrash(plan.theirs);
   // The undecided entries are kept before the result replaces anything.
   if (!result.conflictEntries.empty() && !plan.conflictsFile.empty()) {
     writeIndex(plan.conflictsFile, withEarlierConflicts(plan.conflictsFile, result.conflictEntries),
@@ -194,11 +224,10 @@ int mergeCommand(const MergeOptions& o) {
     writeIndex(plan.out, result.entries, o.backup);
   }
 
-  std::vector<std::string> trashed;
-  if (o.conflicts && result.conflicts.empty()) {
-    trashed = moveToTrash(plan.theirs);
-  }
   for (const std::string& line : formats::mergeReportLines(result, plan.labels)) say(line);
+  bool trashFailed = false;
+  const std::vector<std::string> trashed =
+      trashing ? trashCopies(plan.theirs, trashFailed) : std::vector<std::string>();
   for (const std::string& path : trashed) say(path + " moved to the trash");
   if (o.conflicts && !result.conflicts.empty()) {
     say("no copy moved to the trash: " + plan.conflictsFile +
@@ -210,6 +239,7 @@ int mergeCommand(const MergeOptions& o) {
       throw Failure{EXIT_USAGE, std::string("cannot write the output: ") + std::strerror(errno)};
     }
   }
+  if (trashFailed) return EXIT_USAGE;
   return result.conflicts.empty() ? EXIT_OK : EXIT_FINDING;
 }
 

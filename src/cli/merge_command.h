@@ -15,7 +15,4 @@ struct MergeOptions {
 
 int mergeCommand(const MergeOptions& options);
 
-// Moves each file to the user's trash; the ones moved. Throws Failure.
-std::vector<std::string> moveToTrash(const std::vector<std::string>& files);
-
 }  // namespace cli

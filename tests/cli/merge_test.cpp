@@ -282,3 +282,54 @@ TEST_F(SyncConflicts, NoCopyIsAFindingAndAnUnreadableCopyChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SyncConflicts, MergedCopiesGoToTheTrash) {
+  put("web.idx", {ALPHA, BETA});
+  put(SYNCTHING_COPY, {ALPHA, BETA, GAMMA});
+  put(DROPBOX_COPY, {DELTA, ALPHA, marked(BETA)});
+  const std::string syncthing = bytes(SYNCTHING_COPY);
+  const CliRun run = conflicts("web.idx", true);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(bytes("web.idx"), idx({ALPHA, BETA, DELTA, GAMMA}));
+  EXPECT_EQ(names(), (std::set<std::string>{"web.idx"}));
+  const fs::path trash = root / "data" / "Trash";
+  EXPECT_EQ(readFile(trash / "files" / SYNCTHING_COPY), syncthing);
+  EXPECT_TRUE(fs::exists(trash / "files" / DROPBOX_COPY));
+  EXPECT_TRUE(fs::exists(trash / "info" / (std::string(SYNCTHING_COPY) + ".trashinfo")));
+  EXPECT_NE(run.err.find(path(SYNCTHING_COPY) + " moved to the trash"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(path(DROPBOX_COPY) + " marks Beta <b.org> deleted; not taken"),
+            std::string::npos)
+      << run.err;
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["trashed"],
+            (std::vector<std::string>{path(DROPBOX_COPY), path(SYNCTHING_COPY)}));
+  ASSERT_EQ(report["untaken_deletions"].size(), 1u);
+  EXPECT_EQ(report["untaken_deletions"][0]["entry"]["name"], "Beta");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SyncConflicts, ACopyTheTrashCannotTakeStaysAndIsNamed) {
+  put("web.idx", {ALPHA});
+  put(SYNCTHING_COPY, {ALPHA, BETA});
+  writeFile(root / "data", "not a folder");
+  const CliRun run = conflicts("web.idx");
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("cannot move " + path(SYNCTHING_COPY) + " to the trash"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(bytes(SYNCTHING_COPY), idx({ALPHA, BETA}));
+  EXPECT_EQ(bytes("web.idx"), idx({ALPHA, BETA}));
+  // Once the trash can take it, the same run moves it and changes nothing else.
+  fs::remove(root / "data");
+  EXPECT_EQ(conflicts("web.idx").code, 0);
+  EXPECT_EQ(names(), (std::set<std::string>{"web.idx"}));
+  EXPECT_EQ(bytes("web.idx"), idx({ALPHA, BETA}));
+}
+
+}  // namespace

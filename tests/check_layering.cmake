@@ -1,6 +1,7 @@
 # The layer arrows, checked per folder of src/ (case-insensitively):
 # a folder includes only its own headers, the folders below it and core;
-# nothing below the shell includes anything of shell/. Qt headers are for platform and
+# nothing below the shell includes anything of shell/; formats sees only core,
+# cli formats and core. Qt headers are for platform and
 # dlgpack alone; with COMPILE_COMMANDS set, no other program source may be
 # compiled with a QT_ definition or a Qt include folder either.
 set(below_core "")

@@ -4,25 +4,32 @@
 // decided stays as in the first copy and goes to a conflicts file beside the
 // result. Exit 0 clean, 1 with conflicts (the result still written), 2 for
 // bad usage or a file that cannot be read or written.
-#include "cli/merge_command.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <nlohmann/json.hpp>
-#include <unordered_set>
-
-#include "cli/fields.h"
-#include "cli/index_file.h"
-#include "core/trash.h"
 #include "formats/merge.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/commands/command.h"
+#include "cli/exit_codes.h"
+#include "cli/index_file.h"
+#include "cli/output.h"
+#include "core/trash.h"
+#include "formats/fields.h"
 #include "formats/merge_report.h"
 #include "formats/sync_conflicts.h"
 
 namespace cli {
 namespace {
 
-void say(const std::string& text) { std::fprintf(stderr, "linkdex-cli: %s\n", text.c_str()); }
+struct MergeOptions {
+  // OURS THEIRS...; with --git BASE OURS THEIRS [PATH]; with --conflicts FILE.
+  std::vector<std::string> files;
+  std::string base, output, kind;
+  bool git = false, conflicts = false, json = false, backup = false;
+};
 
 // A file read for the merge. Lines the reader passes over would be lost from
 // the result, so such a file is refused like an unreadable one.
@@ -30,15 +37,7 @@ std::vector<IndexEntry> readCopy(const std::string& path, bool missingIsEmpty = 
   try {
     return loadIndex(path, Use::Rewrite, missingIsEmpty);
   } catch (const Failure& f) {
-    throw Failure{EXIT_USAGE, f.message + "; nothing merged"};
-  }
-}
-
-void writeIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup) {
-  try {
-    saveIndex(path, entries, backup);
-  } catch (const Failure& f) {
-    throw Failure{EXIT_USAGE, f.message};
+    throw Failure{EXIT_ERROR, f.message + "; nothing merged"};
   }
 }
 
@@ -51,7 +50,7 @@ std::vector<IndexEntry> withEarlierConflicts(const std::string& path,
     if (held.insert(e).second) entries.push_back(e);
   }
   if (entries.size() > formats::MERGE_LIMIT) {
-    throw Failure{EXIT_USAGE, path + " would hold " + std::to_string(entries.size()) +
+    throw Failure{EXIT_ERROR, path + " would hold " + std::to_string(entries.size()) +
                                   " entries, more than the " +
                                   std::to_string(formats::MERGE_LIMIT) +
                                   " an index holds; nothing merged"};
@@ -61,9 +60,9 @@ std::vector<IndexEntry> withEarlierConflicts(const std::string& path,
 
 nlohmann::ordered_json entryJson(const IndexEntry& entry) {
   if (entry.empty()) return nullptr;
-  return {{"name", outsideName(entry)},
-          {"address", outsideText(entryAddress(entry))},
-          {"what", outsideText(entryWhat(entry))},
+  return {{"name", formats::outsideName(entry)},
+          {"address", formats::outsideText(entryAddress(entry))},
+          {"what", formats::outsideText(entryWhat(entry))},
           {"deleted", isDeleted(entry)}};
 }
 
@@ -125,15 +124,15 @@ Plan planFor(const MergeOptions& o) {
   Plan plan;
   const std::vector<std::string>& files = o.files;
   const int modes = (o.git ? 1 : 0) + (o.conflicts ? 1 : 0);
-  if (modes > 1) throw Failure{EXIT_USAGE, "give --git or --conflicts, not both"};
+  if (modes > 1) throw Failure{EXIT_ERROR, "give --git or --conflicts, not both"};
   if (o.git) {
     if (files.size() < 3 || files.size() > 4) {
-      throw Failure{EXIT_USAGE,
+      throw Failure{EXIT_ERROR,
                     "--git takes BASE OURS THEIRS and the path in the repository "
                     "(git's %O %A %B %P)"};
     }
     if (!o.base.empty() || !o.output.empty()) {
-      throw Failure{EXIT_USAGE, "--git writes into OURS from BASE; --base and -o do not apply"};
+      throw Failure{EXIT_ERROR, "--git writes into OURS from BASE; --base and -o do not apply"};
     }
     plan.base = files[0];
     plan.ours = plan.out = files[1];
@@ -145,16 +144,16 @@ Plan planFor(const MergeOptions& o) {
   }
   if (o.conflicts) {
     if (files.size() != 1 || !o.base.empty() || !o.output.empty()) {
-      throw Failure{EXIT_USAGE, "--conflicts takes one FILE, merged into itself"};
+      throw Failure{EXIT_ERROR, "--conflicts takes one FILE, merged into itself"};
     }
     plan.ours = plan.out = plan.kindPath = files[0];
     const Result<std::vector<std::string>> copies = formats::findConflictCopies(files[0]);
-    if (!copies) throw Failure{EXIT_USAGE, copies.error().what};
+    if (!copies) throw Failure{EXIT_ERROR, copies.error().what};
     plan.theirs = copies.value();
   } else {
-    if (files.size() < 2) throw Failure{EXIT_USAGE, "merge takes OURS and at least one THEIRS"};
+    if (files.size() < 2) throw Failure{EXIT_ERROR, "merge takes OURS and at least one THEIRS"};
     if (!o.base.empty() && files.size() != 2) {
-      throw Failure{EXIT_USAGE, "with --base, merge takes one OURS and one THEIRS"};
+      throw Failure{EXIT_ERROR, "with --base, merge takes one OURS and one THEIRS"};
     }
     plan.base = o.base;
     plan.ours = files[0];
@@ -172,7 +171,7 @@ void checkTrash(const std::vector<std::string>& copies) {
   for (const std::string& path : copies) {
     const Result<std::string> trash = trashFor(path);
     if (!trash) {
-      throw Failure{EXIT_USAGE, "cannot move " + path + " to the trash: " + trash.error().what +
+      throw Failure{EXIT_ERROR, "cannot move " + path + " to the trash: " + trash.error().what +
                                     "; nothing merged"};
     }
   }
@@ -187,20 +186,18 @@ std::vector<std::string> trashCopies(const std::vector<std::string>& copies, boo
     if (to) {
       moved.push_back(path);
     } else {
-      say("cannot move " + path + " to the trash: " + to.error().what + "; it stays");
+      note("cannot move " + path + " to the trash: " + to.error().what + "; it stays");
       failed = true;
     }
   }
   return moved;
 }
 
-}  // namespace
-
-int mergeCommand(const MergeOptions& o) {
+int mergeFiles(const MergeOptions& o) {
   const Plan plan = planFor(o);
   if (o.conflicts && plan.theirs.empty()) {
-    say("no conflict copies of " + plan.ours + " found");
-    return EXIT_FINDING;
+    note("no conflict copies of " + plan.ours + " found");
+    return EXIT_NOTHING;
   }
   const IndexKind kind = kindFor(plan.kindPath, o.kind, kindFor(plan.ours, "", IndexKind::Web));
 
@@ -210,37 +207,57 @@ int mergeCommand(const MergeOptions& o) {
   const Result<formats::MergeResult> merged =
       plan.base.empty() ? formats::mergeTwoWay(kind, ours, theirs)
                         : formats::mergeThreeWay(kind, readCopy(plan.base), ours, theirs[0]);
-  if (!merged) throw Failure{EXIT_USAGE, merged.error().what + "; nothing merged"};
+  if (!merged) throw Failure{EXIT_ERROR, merged.error().what + "; nothing merged"};
   const formats::MergeResult& result = merged.value();
 
   const bool trashing = o.conflicts && result.conflicts.empty();
   if (trashing) checkTrash(plan.theirs);
   // The undecided entries are kept before the result replaces anything.
   if (!result.conflictEntries.empty() && !plan.conflictsFile.empty()) {
-    writeIndex(plan.conflictsFile, withEarlierConflicts(plan.conflictsFile, result.conflictEntries),
-               false);
+    saveIndex(plan.conflictsFile, withEarlierConflicts(plan.conflictsFile, result.conflictEntries),
+              false);
   }
   if (plan.out != plan.ours || result.entries != ours) {
-    writeIndex(plan.out, result.entries, o.backup);
+    saveIndex(plan.out, result.entries, o.backup);
   }
 
-  for (const std::string& line : formats::mergeReportLines(result, plan.labels)) say(line);
+  for (const std::string& line : formats::mergeReportLines(result, plan.labels)) note(line);
   bool trashFailed = false;
   const std::vector<std::string> trashed =
       trashing ? trashCopies(plan.theirs, trashFailed) : std::vector<std::string>();
-  for (const std::string& path : trashed) say(path + " moved to the trash");
+  for (const std::string& path : trashed) note(path + " moved to the trash");
   if (o.conflicts && !result.conflicts.empty()) {
-    say("no copy moved to the trash: " + plan.conflictsFile +
-        " holds the versions not taken, to decide");
+    note("no copy moved to the trash: " + plan.conflictsFile +
+         " holds the versions not taken, to decide");
   }
-  if (o.json) {
-    const std::string json = reportJson(result, plan.labels, trashed);
-    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size()) {
-      throw Failure{EXIT_USAGE, std::string("cannot write the output: ") + std::strerror(errno)};
-    }
-  }
-  if (trashFailed) return EXIT_USAGE;
-  return result.conflicts.empty() ? EXIT_OK : EXIT_FINDING;
+  if (o.json) out(reportJson(result, plan.labels, trashed));
+  if (trashFailed) return EXIT_ERROR;
+  return result.conflicts.empty() ? EXIT_DONE : EXIT_NOTHING;
+}
+
+}  // namespace
+
+Run setupMerge(CLI::App& command) {
+  auto o = std::make_shared<MergeOptions>();
+  command.description(
+      "Join copies of one index into OUT (default OURS). With --base, three-way: each side's "
+      "change since BASE is taken. Without, the union: OURS keeps its version of every entry. "
+      "Entries are known by add's duplicate rule. What cannot be decided stays as in OURS and "
+      "goes to NAME-conflicts beside OUT. Exit 0 clean, 1 with conflicts (OUT still written), "
+      "2 for bad usage or a file that cannot be read or written.");
+  command.add_option("FILES", o->files, "OURS THEIRS...")->required();
+  command.add_option("--base", o->base, "The copy both sides started from");
+  command.add_option("-o,--output", o->output, "The file written (default OURS)");
+  command.add_option("--kind", o->kind, "web or email; default from the file name")
+      ->check(CLI::IsMember({"web", "email"}));
+  command.add_flag("--git", o->git,
+                   "As git's merge driver: FILES are %O %A %B %P, the result goes into %A");
+  command.add_flag("--conflicts", o->conflicts,
+                   "Merge the conflict copies file-sync tools left beside FILE into it and "
+                   "move them to the trash");
+  command.add_flag("--json", o->json, "The report as JSON on stdout");
+  command.add_flag("--backup", o->backup, "Move the old OUT to its .bak name first");
+  return [o] { return mergeFiles(*o); };
 }
 
 }  // namespace cli

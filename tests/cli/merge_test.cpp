@@ -333,3 +333,19 @@ TEST_F(SyncConflicts, ACopyTheTrashCannotTakeStaysAndIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Merge, AsGitsDriverTheKindComesFromThePathAndAnEmptyBaseAddsBothSides) {
+  const IndexEntry ann = makeEntry("Ann", "ann@x.org", "");
+  const IndexEntry annSmith = makeEntry("Ann Smith", "ann@x.org", "");
+  writeFile(dir / "O", "");
+  put("A", {ann});
+  put("B", {annSmith});
+  const CliRun run = runProgram({LINKDEX_CLI, "merge", "--git", "O", "A", "B", "email.idx"}, {}, "",
+                                60, dir.string());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(bytes("A"), idx({ann, annSmith}));
+}
+
+}  // namespace

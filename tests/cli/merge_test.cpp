@@ -168,6 +168,8 @@ TEST_F(Merge, AFileTheReaderRefusesOrBadUsageChangesNothing) {
       {{"--conflicts", path("web.idx"), path("theirs.idx")}, "one FILE"},
       {{"--conflicts", "--git", path("web.idx")}, "not both"},
       {{path("web.idx"), path("theirs.idx"), "--kind", "news"}, "--kind"},
+      {{path("web.idx"), path("web.idx"), "-o", path("theirs.idx")},
+       "already exists and is none of the copies merged"},
   };
   for (const Case& c : cases) {
     const CliRun run = cli(c.args);

@@ -6,6 +6,8 @@
 // bad usage or a file that cannot be read or written.
 #include "formats/merge.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -120,6 +122,24 @@ struct Plan {
   formats::MergeLabels labels;
 };
 
+// Whether out names an existing file that is none of the copies: replacing
+// it would lose what it holds.
+bool isOtherFile(const std::string& out, const std::vector<std::string>& copies,
+                 const std::string& base) {
+  struct stat target {};
+  if (::stat(out.c_str(), &target) != 0) return false;
+  std::vector<std::string> all = copies;
+  if (!base.empty()) all.push_back(base);
+  for (const std::string& copy : all) {
+    struct stat info {};
+    if (::stat(copy.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+        info.st_ino == target.st_ino) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Plan planFor(const MergeOptions& o) {
   Plan plan;
   const std::vector<std::string>& files = o.files;
@@ -160,6 +180,11 @@ Plan planFor(const MergeOptions& o) {
     plan.theirs.assign(files.begin() + 1, files.end());
     plan.out = o.output.empty() ? files[0] : o.output;
     plan.kindPath = plan.out;
+    if (!o.output.empty() && isOtherFile(plan.out, files, o.base)) {
+      throw Failure{EXIT_ERROR, plan.out +
+                                    " already exists and is none of the copies merged; give it "
+                                    "as a copy to merge it too, or another -o; nothing merged"};
+    }
   }
   plan.conflictsFile = formats::conflictsFileName(plan.out);
   plan.labels = {plan.out, plan.ours, plan.theirs, plan.conflictsFile};

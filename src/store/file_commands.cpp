@@ -75,7 +75,7 @@ void writeCommand() {
     }
     if (answer == IDYES) {
       // Beside the file that is written, the one a link leads to included.
-      const std::string written = writtenPath(store.currentFileName);
+      const std::string written = orFail(writtenPath(store.currentFileName));
       const std::size_t slash = written.rfind('/') + 1;
       const std::string bare = written.substr(slash);
       const std::size_t dot = bare.find('.');
@@ -88,7 +88,7 @@ void writeCommand() {
   showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, SHORT_MESSAGE_TICKS);
   // The records reach the disk in full before they replace the old file;
   // the backup takes the old file's name only right before that.
-  replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup);
+  orFail(replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup));
   readIndexFile();
   fileSizeOf(kind) = store.lastFileSize;
   SetCursor(CursorShape::Arrow);

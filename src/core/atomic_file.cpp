@@ -13,27 +13,13 @@
 
 #include "core/file_error.h"
 #include "core/file_io.h"
+#include "core/paths.h"
 #include "core/temporaries.h"
 
 namespace {
 
 constexpr int CREATE_ATTEMPTS = 100;
 constexpr std::size_t COPY_BLOCK = 64 * 1024;
-
-std::string folderOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-std::string bareOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // A new file of a name no other holds, in folder; its name goes to path.
 // -1 with errno when none can be made.
@@ -225,7 +211,7 @@ Status replaceFile(const std::string& named, std::string_view bytes,
   const std::string& target = written.value();
   const std::string folder = folderOf(target);
   std::string backup = backupName;
-  if (target != named && !backup.empty()) backup = inFolder(folder, bareOf(backup));
+  if (target != named && !backup.empty()) backup = inFolder(folder, bareFileName(backup));
 
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;

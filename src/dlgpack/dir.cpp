@@ -11,8 +11,6 @@
 #include "platform/names.h"
 #include "platform/testing.h"
 
-namespace {}  // namespace
-
 void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop, std::int16_t) {
   using dlgpack::qs;
   using dlgpack::u8;

@@ -30,14 +30,13 @@
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
+#include "platform/qt_text.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 
 namespace {
 
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using platform::qs;
 
 // Paths are bytes on this system; Qt holds them as text decoded by the
 // locale. A name that does not survive the round trip cannot be given to

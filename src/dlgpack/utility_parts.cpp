@@ -24,11 +24,6 @@ constexpr int BELOW_CLIENT_TOP = 20;
 constexpr int NAMES_SHOWN = 12;
 }  // namespace
 
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
-
 QString givenFolder(std::string_view folder) {
   QString path =
       folder.empty() ? QString() : QDir::cleanPath(QFileInfo(qs(folder)).absoluteFilePath());

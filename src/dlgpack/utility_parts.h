@@ -12,12 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/qt_text.h"
 #include "platform/types.h"
 
 namespace dlgpack {
 
-QString qs(std::string_view utf8);
-std::string u8(const QString& text);
+using platform::qs;
+using platform::u8;
 
 // The working folder given, cleaned and ending in "/"; the current folder
 // when it is empty or no folder.
@@ -31,7 +32,6 @@ class UtilityDialog : public QDialog {
  public:
   UtilityDialog(const char* objectName, const QString& title, const QString& folder);
   QVBoxLayout* body() const { return body_; }
-  QPushButton* okButton() const { return ok_; }
   void onAccept(std::function<bool()> accept) { accept_ = std::move(accept); }
   // Shows it below clientTop, centred on the main window, until it is done.
   bool run(std::int32_t windowWidth, std::int32_t clientTop);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/file_error.h"
 #include "core/idx_check.h"
 #include "core/idx_format.h"
 #include "core/index_store.h"

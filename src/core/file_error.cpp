@@ -3,8 +3,6 @@
 
 #include <cerrno>
 
-#include "core/atomic_file.h"
-
 Error fileError(ErrorKind kind, std::string_view what, const std::string& path, int systemError) {
   // The box shows one line: control bytes in a file name must not break it.
   std::string shownPath = path;
@@ -20,27 +18,3 @@ Error fileError(ErrorKind kind, std::string_view what, const std::string& path, 
 Error fileErrorFromErrno(ErrorKind kind, std::string_view what, const std::string& path) {
   return fileError(kind, what, path, errno);
 }
-
-namespace cli {
-
-namespace {
-
-template <class T>
-T orThrow(Result<T> result) {
-  if (!result) {
-    throw FileError{errorNumber(result.error().kind), errorText(result.error())};
-  }
-  return std::move(result).value();
-}
-
-}  // namespace
-
-IdxFile readIdxChecked(const std::string& path, std::int32_t maxLines) {
-  return orThrow(::readIdxChecked(path, maxLines));
-}
-
-void replaceFile(const std::string& target, std::string_view bytes, const std::string& backup) {
-  orThrow(::replaceFile(target, bytes, backup));
-}
-
-}  // namespace cli

@@ -1,9 +1,10 @@
-// Splitting and cleaning paths by their text alone; only isFolder asks the
-// system.
+// Splitting and cleaning paths by their text alone; isFolder and the
+// climbs to what exists and to a volume's top ask the system.
 #include "core/paths.h"
 
 #include <sys/stat.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,4 +59,27 @@ std::string cleanPath(std::string_view path, std::string_view base) {
 bool isFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string existingAncestor(std::string path) {
+  struct stat info {};
+  while (::stat(path.c_str(), &info) != 0) {
+    std::string up = folderOf(path);
+    if (up == path) break;  // the root, or "." that is gone
+    path = std::move(up);
+  }
+  return path;
+}
+
+std::string volumeTop(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return path;
+  std::string at = path;
+  for (;;) {
+    std::string up = folderOf(at);
+    struct stat above {};
+    if (up == at || ::stat(up.c_str(), &above) != 0 || above.st_dev != info.st_dev) break;
+    at = std::move(up);
+  }
+  return at;
 }

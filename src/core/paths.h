@@ -17,3 +17,9 @@ std::string inFolder(std::string_view folder, std::string_view name);
 std::string cleanPath(std::string_view path, std::string_view base);
 // Whether path names a folder, following links.
 bool isFolder(const std::string& path);
+// path itself or the nearest folder above it that exists, for a name about
+// to be made; path when nothing above it exists either.
+std::string existingAncestor(std::string path);
+// The top folder of the volume holding path (an existing absolute path):
+// the last folder going up that is on the same device.
+std::string volumeTop(const std::string& path);

@@ -56,14 +56,6 @@ std::optional<std::int64_t> memAvailable() {
   return std::nullopt;
 }
 
-// The path itself or its nearest existing ancestor, for a name that is
-// about to be created.
-std::string existingAncestor(std::string path) {
-  struct stat info {};
-  while (path != "/" && ::stat(path.c_str(), &info) != 0) path = folderOf(path);
-  return path;
-}
-
 }  // namespace
 
 std::uint32_t GetVersion() { return platform::seams().version.value_or(REPORTED_VERSION); }
@@ -140,18 +132,10 @@ bool setCurrentDirectory(std::string_view path) {
 std::string volumeOf(std::string_view path) {
   const auto name = systemPath(path);
   if (!name) return {};
-  std::string at = existingAncestor(platform::absolutePath(*name));
+  const std::string at = existingAncestor(platform::absolutePath(*name));
   struct stat info {};
   if (::stat(at.c_str(), &info) != 0) return {};
-  const dev_t device = info.st_dev;
-  // Climb while the parent is on the same device: the last one is the mount.
-  while (at != "/") {
-    const std::string parent = folderOf(at);
-    struct stat up {};
-    if (::stat(parent.c_str(), &up) != 0 || up.st_dev != device) break;
-    at = parent;
-  }
-  return at;
+  return volumeTop(at);
 }
 
 std::int64_t freeBytes(std::string_view path) {

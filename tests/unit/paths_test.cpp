@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,4 +71,31 @@ TEST(Paths, IsFolderFollowsLinksAndRefusesFiles) {
   EXPECT_FALSE(isFolder((dir / "missing").string()));
   EXPECT_FALSE(isFolder(""));
   fs::remove_all(dir);
+}
+
+TEST(Paths, TheClimbsStopAtWhatExistsAndAtTheVolumesTop) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "linkdex_paths_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  fs::create_directory(dir / "sub");
+  EXPECT_EQ(existingAncestor((dir / "sub" / "missing" / "deeper").string()),
+            (dir / "sub").string());
+  EXPECT_EQ(existingAncestor((dir / "sub").string()), (dir / "sub").string());
+  EXPECT_EQ(existingAncestor("/"), "/");
+  EXPECT_EQ(volumeTop("/"), "/");
+
+  const fs::path mount = dir / "volume";
+  fs::create_directory(mount);
+  const bool mounted = ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") == 0;
+  if (mounted) {
+    fs::create_directories(mount / "a" / "b");
+    const std::string top = volumeTop((mount / "a" / "b").string());
+    const std::string above = volumeTop(dir.string());
+    ::umount(mount.c_str());
+    EXPECT_EQ(top, mount.string());
+    EXPECT_NE(above, mount.string());
+  }
+  fs::remove_all(dir);
+  if (!mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
 }

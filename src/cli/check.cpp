@@ -10,6 +10,7 @@
 
 #include "cli/exit_codes.h"
 #include "core/match.h"
+#include "core/version.h"
 #include "formats/fields.h"
 
 namespace cli {
@@ -121,7 +122,8 @@ void setUp(Transfer& t, const CheckOptions& options) {
   curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutSeconds * 1000));
   curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl().easy_setopt(e, CURLOPT_USERAGENT, "linkdex-cli/3.3");
+  static const std::string agent = std::string("linkdex-cli/") + LINKDEX_VERSION;
+  curl().easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
   curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
   curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);

@@ -9,7 +9,6 @@
 #include "cli/output.h"
 #include "core/atomic_file.h"
 #include "core/backup_name.h"
-#include "core/file_error.h"
 #include "core/listing.h"
 #include "core/match.h"
 #include "core/shown_names.h"
@@ -40,12 +39,9 @@ std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missing
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return {};
   }
-  IdxFile file;
-  try {
-    file = readIdxChecked(path, INDEX_SLOTS);
-  } catch (const FileError& e) {
-    throw Failure{EXIT_ERROR, e.description};
-  }
+  Result<IdxFile> read = readIdxChecked(path, INDEX_SLOTS);
+  if (!read) throw Failure{EXIT_ERROR, errorText(read.error())};
+  IdxFile file = std::move(read).value();
   const IdxCheck& check = file.check;
   if (check.problem == IdxProblem::BadLength) {
     throw Failure{EXIT_ERROR, shownName(path) + "is either corrupted or not an IDX-file! (" +
@@ -64,11 +60,11 @@ std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missing
 void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup) {
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
-  try {
-    replaceFile(path, crLfLines(entries, static_cast<std::int32_t>(entries.size())),
-                backup && exists ? backupName(path) : std::string());
-  } catch (const FileError& e) {
-    throw Failure{EXIT_ERROR, e.description + "; " + path + " is as it was"};
+  const Status written =
+      replaceFile(path, crLfLines(entries, static_cast<std::int32_t>(entries.size())),
+                  backup && exists ? backupName(path) : std::string());
+  if (!written) {
+    throw Failure{EXIT_ERROR, errorText(written.error()) + "; " + path + " is as it was"};
   }
 }
 

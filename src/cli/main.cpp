@@ -10,6 +10,7 @@
 #include "cli/commands/command.h"
 #include "cli/exit_codes.h"
 #include "cli/output.h"
+#include "core/version.h"
 #include "formats/parsed.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
                            "from the shell.\nData goes to stdout, messages to stderr. ") +
                    EXIT_STATUS_TEXT,
                "linkdex-cli"};
-  app.set_version_flag("--version", "linkdex-cli " LINKDEX_VERSION);
+  app.set_version_flag("--version", std::string("linkdex-cli ") + LINKDEX_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
 

@@ -3,17 +3,6 @@
 
 #include "core/match.h"
 
-namespace {
-
-constexpr char SEPARATOR = '/';
-
-}  // namespace
-
-std::string bareFileName(std::string_view path) {
-  const std::size_t cut = path.rfind(SEPARATOR);
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 std::string upperShown(std::string_view utf8) {
   // The byte rule on code points below 256, worked on the bytes so that
   // whatever is not valid UTF-8 passes unchanged: a-z are single bytes, and

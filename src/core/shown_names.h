@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The part of path after its last separator (the whole path without one).
-std::string bareFileName(std::string_view path);
+#include "core/paths.h"
+
 // Upper-casing for names shown to the user: upperByte (core/match.h) on
 // code points below 256; UTF-8 in, UTF-8 out.
 std::string upperShown(std::string_view utf8);

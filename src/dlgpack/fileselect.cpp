@@ -25,41 +25,32 @@
 #include <vector>
 
 #include "core/ansi.h"
+#include "core/paths.h"
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
 #include "dlgpack/utility_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
+#include "platform/qt_text.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 
 namespace {
 
-using dlgpack::cleanNative;
 using dlgpack::faithful;
 using dlgpack::fromNative;
-using dlgpack::qs;
 using dlgpack::toNative;
+using platform::qs;
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
 
-std::string parentOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  return cut == 0 || cut == std::string::npos ? "/" : path.substr(0, cut);
-}
-
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The folder given when it is one, the current folder otherwise.
 std::string startFolder(const std::string& folder) {
-  if (!folder.empty() && isFolder(folder)) return cleanNative(folder);
-  return cleanNative(platform::currentDirectory());
+  if (!folder.empty() && isFolder(folder)) return platform::absolutePath(folder);
+  return platform::absolutePath(platform::currentDirectory());
 }
 
 bool onReadOnlyVolume(const std::string& path) {
@@ -178,7 +169,7 @@ class FileSelector : public QFileDialog {
     connect(this, &QFileDialog::directoryEntered, this, [this](const QString& entered) {
       // Up from an alias leads to the folder above the real one.
       if (entered == ALIAS_ROOT && !lastAlias_.empty()) {
-        const std::string above = parentOf(lastAlias_);
+        const std::string above = folderOf(lastAlias_);
         QMetaObject::invokeMethod(
             this, [this, above] { showFolder(above); }, Qt::QueuedConnection);
         return;
@@ -222,7 +213,7 @@ class FileSelector : public QFileDialog {
     const QString last = typed.section(u'/', -1);
     const bool opensFolder =
         typed.endsWith(u'/') || last == QStringLiteral(".") || last == QStringLiteral("..");
-    const std::string path = cleanNative(nativeOf(whole));
+    const std::string path = platform::absolutePath(nativeOf(whole));
     if (opensFolder) {
       if (isFolder(path)) {
         showFolder(path);
@@ -232,7 +223,7 @@ class FileSelector : public QFileDialog {
     }
     // A name Qt could not decode stands for no folder that exists: nothing
     // is handed back that the user did not see.
-    if (whole.contains(QChar::ReplacementCharacter) && !isFolder(parentOf(path))) {
+    if (whole.contains(QChar::ReplacementCharacter) && !isFolder(folderOf(path))) {
       BWCCMessageBox(nullptr,
                      "The folder's name cannot be shown faithfully here, so it cannot be "
                      "chosen: pick the folder again!",
@@ -317,7 +308,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   std::int32_t kind = FILE_KIND_ORDINARY;
   if (answer == QDialog::Accepted && !dialog.chosen().empty()) {
     const std::string& chosen = dialog.chosen();
-    folder = withSeparator(parentOf(chosen));
+    folder = withSeparator(folderOf(chosen));
     name = chosen.substr(chosen.rfind('/') + 1);
     kind = kindOf(chosen);
     platform::trace("fileselect", {"chosen", folder, name, std::to_string(kind)});

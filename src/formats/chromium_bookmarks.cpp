@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/paths.h"
 #include "formats/bookmark_html.h"
 #include "formats/profile_folders.h"
 
@@ -70,7 +71,7 @@ std::string defaultChromiumProfile() {
   const std::string config = xdg != nullptr && *xdg == '/' ? xdg : homeFolder() + "/.config";
   for (const char* browser : {"chromium", "google-chrome"}) {
     const std::string p = config + "/" + browser + "/Default";
-    if (isFolderPath(p)) return p;
+    if (isFolder(p)) return p;
   }
   throw FormatError("no " + config + "/chromium/Default; give --profile");
 }

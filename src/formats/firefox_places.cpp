@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "core/paths.h"
 #include "formats/bookmark_html.h"
 #include "formats/profile_folders.h"
 
@@ -201,7 +202,7 @@ std::string defaultFirefoxProfile() {
   }
   endProfile();
   for (const std::string& p : {installDefault, markedDefault, first}) {
-    if (!p.empty() && isFolderPath(p)) return p;
+    if (!p.empty() && isFolder(p)) return p;
   }
   throw FormatError("no profile in " + base + "/profiles.ini; give --profile");
 }

@@ -8,7 +8,6 @@
 #include "cli/exit_codes.h"
 #include "cli/index_file.h"
 #include "cli/output.h"
-#include "core/file_error.h"
 #include "core/idx_check.h"
 
 namespace cli {
@@ -22,14 +21,13 @@ struct VerifyOptions {
 int verify(const VerifyOptions& o) {
   int code = EXIT_DONE;
   for (const std::string& path : o.files) {
-    IdxFile file;
-    try {
-      file = readIdxChecked(path, INDEX_SLOTS);
-    } catch (const FileError& e) {
-      note(e.description);
+    const Result<IdxFile> read = readIdxChecked(path, INDEX_SLOTS);
+    if (!read) {
+      note(errorText(read.error()));
       code = EXIT_ERROR;
       continue;
     }
+    const IdxFile& file = read.value();
     if (file.check.problem == IdxProblem::None) {
       out(path + ": ok, " + std::to_string(file.check.entries) + " entries\n");
     } else {

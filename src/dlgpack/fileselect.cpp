@@ -27,6 +27,7 @@
 #include "core/ansi.h"
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
+#include "dlgpack/utility_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/system.h"
@@ -34,49 +35,15 @@
 
 namespace {
 
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// Paths are bytes on this system; Qt holds them as text decoded by the
-// locale. A name that does not survive the round trip cannot be given to
-// Qt as it is.
-QString fromNative(const std::string& bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-std::string toNative(const QString& path) {
-  const QByteArray bytes = QFile::encodeName(path);
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-bool faithful(const std::string& bytes) { return toNative(fromNative(bytes)) == bytes; }
+using dlgpack::cleanNative;
+using dlgpack::faithful;
+using dlgpack::fromNative;
+using dlgpack::qs;
+using dlgpack::toNative;
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
-}
-
-// An absolute path of bytes without ".", ".." or doubled separators.
-std::string cleanNative(const std::string& path) {
-  std::string whole = path;
-  if (whole.empty() || whole.front() != '/') {
-    whole = withSeparator(platform::currentDirectory()) + whole;
-  }
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (at <= whole.size()) {
-    std::size_t end = whole.find('/', at);
-    if (end == std::string::npos) end = whole.size();
-    const std::string part = whole.substr(at, end - at);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = end + 1;
-  }
-  std::string out;
-  for (const std::string& part : parts) out += "/" + part;
-  return out.empty() ? "/" : out;
 }
 
 std::string parentOf(const std::string& path) {

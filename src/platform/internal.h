@@ -86,6 +86,9 @@ void watchInput();
 // Something was drawn on window: its short timers tick once more soon, as
 // their next tick may draw over it.
 void windowDrawn(HWND window);
+// The milliseconds a running timer was last started for; -1 for none, or
+// under manual timers.
+int timerArmedMs(HWND window, UINT id);
 // Presses and releases seen (button: Qt::MouseButton bits).
 void noteMouseButton(unsigned button, bool down);
 // Drops what the queue, the timers and the drawing keep for a window that

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -113,9 +115,18 @@ TEST_F(SilentVolume, FreeSpaceComesUpAndShowsItAsNotAnswering) {
   for (const Mount& m : platform::userVolumes()) listed = listed || m.root == silent;
   ASSERT_TRUE(listed) << "the rule left out " << silent;
 
-  QStringList first, second;
+  QStringList first;
   std::string buffer = "Disk Free Space", drive = here;
   std::int16_t r = 0;
+  // Run while the volumes are asked, before the dialog is made: the
+  // program goes on answering events meanwhile.
+  bool answeredMeanwhile = false;
+  QTimer::singleShot(0, [&] {
+    answeredMeanwhile = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == names::FREE) answeredMeanwhile = false;
+    }
+  });
   run({in(names::FREE,
           [&](QWidget* w) {
             first = rows(w);
@@ -129,6 +140,7 @@ TEST_F(SilentVolume, FreeSpaceComesUpAndShowsItAsNotAnswering) {
        in(names::FREE, [](QWidget* w) { clickNamed(w, names::CANCEL_BUTTON); })},
       [&] { r = FREE(buffer, 1024, 60, drive, -1); });
   EXPECT_EQ(r, -1);
+  EXPECT_TRUE(answeredMeanwhile);
   EXPECT_TRUE(first.contains(QString::fromStdString(silent) +
                              "\tfuse.silent\tnot answering\tnot answering"))
       << first.join('\n').toStdString();

@@ -43,18 +43,29 @@ QString sizeText(const Volume& v, std::int64_t bytes) {
   return bytes < 0 ? QStringLiteral("?") : qs(formatKilobytes(bytes));
 }
 
-// The row of the volume that holds path: its mount point, or the deepest
-// mount point above it, compared as bytes.
-int rowHolding(const QList<Volume>& list, const std::string& path) {
-  const std::string volume = path.empty() ? std::string() : platform::volumeOf(path);
-  const std::string wanted = volume.empty() ? path : volume;
+bool within(const std::string& path, const std::string& root) {
+  return path == root || root == "/" || path.rfind(root + "/", 0) == 0;
+}
+
+// The deepest row whose mount point holds path.
+int deepestHolding(const QList<Volume>& list, const std::string& path) {
   int best = -1;
   for (int i = 0; i < list.size(); ++i) {
     const std::string& root = list[i].root;
-    const bool holds = wanted == root || root == "/" || wanted.rfind(root + "/", 0) == 0;
-    if (holds && (best < 0 || root.size() > list[best].root.size())) best = i;
+    if (within(path, root) && (best < 0 || root.size() > list[best].root.size())) best = i;
   }
   return best;
+}
+
+// The row of the volume that holds path: its mount point, or the deepest
+// mount point above it, compared as bytes. A path on a volume that does not
+// answer is never asked where its volume is.
+int rowHolding(const QList<Volume>& list, const std::string& path) {
+  if (path.empty()) return deepestHolding(list, path);
+  const int named = deepestHolding(list, path);
+  if (named >= 0 && (list[named].root == path || !list[named].space.answered)) return named;
+  const std::string volume = platform::volumeOf(path);
+  return deepestHolding(list, volume.empty() ? path : volume);
 }
 
 }  // namespace

@@ -116,7 +116,9 @@ TEST_F(SilentVolume, FreeSpaceComesUpAndShowsItAsNotAnswering) {
   ASSERT_TRUE(listed) << "the rule left out " << silent;
 
   QStringList first;
-  std::string buffer = "Disk Free Space", drive = here;
+  QString preselected;
+  // The volume picked last time, silent since: found without asking it.
+  std::string buffer = "Disk Free Space", drive = silent + "/inside";
   std::int16_t r = 0;
   // Run while the volumes are asked, before the dialog is made: the
   // program goes on answering events meanwhile.
@@ -130,6 +132,7 @@ TEST_F(SilentVolume, FreeSpaceComesUpAndShowsItAsNotAnswering) {
   run({in(names::FREE,
           [&](QWidget* w) {
             first = rows(w);
+            preselected = current(w);
             auto* table = w->findChild<QTreeWidget*>(names::UTILITY_LIST);
             const auto found = table->findItems(QString::fromStdString(silent), Qt::MatchExactly);
             ASSERT_EQ(found.size(), 1);
@@ -141,6 +144,7 @@ TEST_F(SilentVolume, FreeSpaceComesUpAndShowsItAsNotAnswering) {
       [&] { r = FREE(buffer, 1024, 60, drive, -1); });
   EXPECT_EQ(r, -1);
   EXPECT_TRUE(answeredMeanwhile);
+  EXPECT_EQ(preselected, QString::fromStdString(silent));
   EXPECT_TRUE(first.contains(QString::fromStdString(silent) +
                              "\tfuse.silent\tnot answering\tnot answering"))
       << first.join('\n').toStdString();

@@ -8,9 +8,9 @@
 #include <deque>
 #include <memory>
 
-#include "cli/fields.h"
-#include "cli/index_file.h"
+#include "cli/exit_codes.h"
 #include "core/match.h"
+#include "formats/fields.h"
 
 namespace cli {
 
@@ -42,7 +42,7 @@ template <typename F>
 void bind(void* library, F& function, const char* name) {
   function = reinterpret_cast<F>(::dlsym(library, name));
   if (function == nullptr) {
-    throw Failure{EXIT_FINDING, std::string("cannot check links: libcurl has no ") + name};
+    throw Failure{EXIT_ERROR, std::string("cannot check links: libcurl has no ") + name};
   }
 }
 
@@ -52,8 +52,8 @@ const Curl& curl() {
     if (library == nullptr) library = ::dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
       const char* why = ::dlerror();
-      throw Failure{EXIT_FINDING, std::string("cannot check links without libcurl: ") +
-                                      (why != nullptr ? why : "not found")};
+      throw Failure{EXIT_ERROR, std::string("cannot check links without libcurl: ") +
+                                    (why != nullptr ? why : "not found")};
     }
     Curl c{};
     bind(library, c.global_init, "curl_global_init");
@@ -172,7 +172,7 @@ std::vector<LinkResult> checkLinks(const std::vector<IndexEntry>& entries,
   std::deque<Transfer> waiting;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (isDeleted(entries[i])) continue;
-    const std::string address = outsideText(entryAddress(entries[i]));
+    const std::string address = formats::outsideText(entryAddress(entries[i]));
     if (!isWebAddress(address)) continue;
     Transfer t;
     t.result.number = static_cast<std::int32_t>(i + 1);

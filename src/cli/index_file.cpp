@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/exit_codes.h"
+#include "cli/output.h"
 #include "core/atomic_file.h"
+#include "core/backup_name.h"
 #include "core/file_error.h"
 #include "core/listing.h"
 #include "core/match.h"
@@ -41,30 +44,21 @@ std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missing
   try {
     file = readIdxChecked(path, INDEX_SLOTS);
   } catch (const FileError& e) {
-    throw Failure{EXIT_FINDING, e.description};
+    throw Failure{EXIT_ERROR, e.description};
   }
   const IdxCheck& check = file.check;
   if (check.problem == IdxProblem::BadLength) {
-    throw Failure{EXIT_FINDING, shownName(path) + "is either corrupted or not an IDX-file! (" +
-                                    describeProblem(check) + ")"};
+    throw Failure{EXIT_ERROR, shownName(path) + "is either corrupted or not an IDX-file! (" +
+                                  describeProblem(check) + ")"};
   }
   if (check.problem != IdxProblem::None) {
     if (use == Use::Rewrite) {
-      throw Failure{EXIT_FINDING, shownName(path) + ": " + describeProblem(check) +
-                                      "; rewriting the file would lose it, nothing changed"};
+      throw Failure{EXIT_ERROR, shownName(path) + ": " + describeProblem(check) +
+                                    "; rewriting the file would lose it, nothing changed"};
     }
-    std::fprintf(stderr, "linkdex-cli: %s: %s\n", shownName(path).c_str(),
-                 describeProblem(check).c_str());
+    note(shownName(path) + ": " + describeProblem(check));
   }
   return std::move(file.entries);
-}
-
-std::string backupName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t bare = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find('.', bare);
-  if (dot == std::string::npos) return path + ".bak";
-  return path.substr(0, dot + 1) + "bak";
 }
 
 void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup) {
@@ -74,7 +68,7 @@ void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, 
     replaceFile(path, crLfLines(entries, static_cast<std::int32_t>(entries.size())),
                 backup && exists ? backupName(path) : std::string());
   } catch (const FileError& e) {
-    throw Failure{EXIT_FINDING, e.description + "; " + path + " is as it was"};
+    throw Failure{EXIT_ERROR, e.description + "; " + path + " is as it was"};
   }
 }
 

@@ -1,0 +1,43 @@
+#include "cli/input.h"
+
+#include <unistd.h>
+
+#include "cli/exit_codes.h"
+#include "core/file_error.h"
+#include "core/file_reading.h"
+
+namespace cli {
+
+namespace {
+
+Failure tooLarge(const std::string& what) {
+  return Failure{EXIT_ERROR, what + " is larger than " + std::to_string(MAX_INPUT_BYTES >> 20) +
+                                 " MB; nothing imported"};
+}
+
+}  // namespace
+
+std::string readInput(const std::string& path) {
+  try {
+    int fd = STDIN_FILENO;
+    ReadableFile file;
+    if (path != "-") {
+      openForReading(path, file);
+      if (file.size > MAX_INPUT_BYTES) throw tooLarge(path);
+      fd = file.fd.get();
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (const std::size_t got = readSome(fd, buffer, sizeof buffer, path)) {
+      bytes.append(buffer, got);
+      if (static_cast<std::int64_t>(bytes.size()) > MAX_INPUT_BYTES) {
+        throw tooLarge(path == "-" ? std::string("the input") : path);
+      }
+    }
+    return bytes;
+  } catch (const FileError& e) {
+    throw Failure{EXIT_ERROR, e.description};
+  }
+}
+
+}  // namespace cli

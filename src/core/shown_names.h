@@ -12,3 +12,6 @@
 std::string upperShown(std::string_view utf8);
 // The file name as the user sees it: bare and upper-cased.
 std::string shownFileName(std::string_view path);
+// A name's bytes as text to show: the bytes themselves when they are UTF-8,
+// otherwise read as Windows-1252, so no byte is shown as a question mark.
+std::string readableName(std::string_view bytes);

@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QUrl>
 #include <string>
@@ -34,6 +32,7 @@
 #include "platform/qt_text.h"
 #include "platform/system.h"
 #include "platform/testing.h"
+#include "platform/volumes.h"
 
 namespace {
 
@@ -72,29 +71,6 @@ std::int32_t kindOf(const std::string& path) {
     return FILE_KIND_READ_ONLY;
   }
   return FILE_KIND_ORDINARY;
-}
-
-// Volumes a user may want to change to: the home folder, the root and every
-// mounted volume that holds files (not the kernel's own file systems).
-QList<QUrl> places() {
-  static const QSet<QByteArray> kernelTypes = {
-      "proc",      "sysfs",   "devpts",      "devtmpfs", "cgroup", "cgroup2",    "mqueue",
-      "debugfs",   "tracefs", "securityfs",  "pstore",   "bpf",    "configfs",   "fusectl",
-      "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs", "nsfs",   "rpc_pipefs", "selinuxfs"};
-  QList<QUrl> urls{QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(QStringLiteral("/"))};
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    const QString root = volume.rootPath();
-    if (!volume.isValid() || !volume.isReady() || kernelTypes.contains(volume.fileSystemType()))
-      continue;
-    if (root.startsWith(QStringLiteral("/proc")) || root.startsWith(QStringLiteral("/sys")) ||
-        root.startsWith(QStringLiteral("/dev")) ||
-        (volume.fileSystemType() == "tmpfs" && root.startsWith(QStringLiteral("/run")))) {
-      continue;
-    }
-    const QUrl url = QUrl::fromLocalFile(root);
-    if (QFileInfo(root).isDir() && !urls.contains(url)) urls.append(url);
-  }
-  return urls;
 }
 
 // Icons and type names from what a folder listing already knows, never from
@@ -190,6 +166,26 @@ class FileSelector : public QFileDialog {
     const QString shown = showable(native);
     setDirectory(shown);
     noteFor(shown);
+  }
+
+  // Places a user may want to change to: the home folder, the root and
+  // every user volume (the one rule Free Space lists too) that answers in
+  // time; one whose server is silent is left out, as the sidebar would ask
+  // it again and wait for good. A volume named in other bytes is given
+  // through its alias.
+  QList<QUrl> places() {
+    QList<QUrl> urls{QUrl::fromLocalFile(QDir::homePath()),
+                     QUrl::fromLocalFile(QStringLiteral("/"))};
+    const std::vector<Mount> mounts = platform::userVolumes();
+    std::vector<std::string> roots;
+    for (const Mount& mount : mounts) roots.push_back(mount.root);
+    const std::vector<platform::VolumeAnswer> answers = platform::askVolumes(roots);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      if (!answers[i].usable) continue;
+      const QUrl url = QUrl::fromLocalFile(showable(roots[i]));
+      if (!urls.contains(url)) urls.append(url);
+    }
+    return urls;
   }
 
   // A path as shown in the dialog, as the bytes it stands for.
@@ -292,7 +288,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setNameFilter(filter);
   dialog.showFolder(start);
-  dialog.setSidebarUrls(places());
+  dialog.setSidebarUrls(dialog.places());
   dlgpack::paintOldFaceOnFileDialog(&dialog);
   QLineEdit* field = dialog.nameField();
   if (field) {

@@ -88,12 +88,13 @@ void removeStaleTemporaries(const std::string& folder) {
   }
 }
 
-// A new file of a name no other holds, in folder; its name goes to path.
-// -1 with errno when none can be made.
-int createTemporary(const std::string& folder, std::string& path) {
+// A new file of a name no other holds, in folder, made with mode less the
+// umask; its name goes to path. -1 with errno when none can be made.
+int createTemporary(const std::string& folder, std::string& path, unsigned mode = 0666) {
   for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
     path = temporaryName(folder);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode & 07777));
     if (fd >= 0) return fd;
     if (errno != EEXIST && errno != EINTR) break;
   }
@@ -228,7 +229,8 @@ std::string writtenPath(const std::string& path) {
   return real.get();
 }
 
-void replaceFile(const std::string& named, std::string_view bytes, const std::string& backupName) {
+void replaceFile(const std::string& named, std::string_view bytes, const std::string& backupName,
+                 unsigned newFileMode) {
   const std::string target = writtenPath(named);
   const std::string folder = folderOf(target);
   std::string backup = backupName;
@@ -248,7 +250,9 @@ void replaceFile(const std::string& named, std::string_view bytes, const std::st
 
   removeStaleTemporaries(folder);
   std::string temporaryPath;
-  const int created = createTemporary(folder, temporaryPath);
+  // A file that replaces another is made private until it takes that file's
+  // bits, so the new bytes are never open to more than either allows.
+  const int created = createTemporary(folder, temporaryPath, exists ? 0600 : newFileMode);
   if (created < 0) {
     if (exists && S_ISREG(old.st_mode) && (errno == EACCES || errno == EPERM)) {
       if (!backup.empty()) {

@@ -21,12 +21,13 @@ namespace {
 constexpr int CREATE_ATTEMPTS = 100;
 constexpr std::size_t COPY_BLOCK = 64 * 1024;
 
-// A new file of a name no other holds, in folder; its name goes to path.
-// -1 with errno when none can be made.
-int createTemporary(const std::string& folder, std::string& path) {
+// A new file of a name no other holds, in folder, made with mode less the
+// umask; its name goes to path. -1 with errno when none can be made.
+int createTemporary(const std::string& folder, std::string& path, unsigned mode = 0666) {
   for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
     path = inFolder(folder, temporaryName());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode & 07777));
     if (fd >= 0) return fd;
     if (errno != EEXIST && errno != EINTR) break;
   }
@@ -204,8 +205,8 @@ Result<std::string> writtenPath(const std::string& path) {
   return std::string(real.get());
 }
 
-Status replaceFile(const std::string& named, std::string_view bytes,
-                   const std::string& backupName) {
+Status replaceFile(const std::string& named, std::string_view bytes, const std::string& backupName,
+                   unsigned newFileMode) {
   const Result<std::string> written = writtenPath(named);
   if (!written) return written.error();
   const std::string& target = written.value();
@@ -226,7 +227,9 @@ Status replaceFile(const std::string& named, std::string_view bytes,
 
   removeStaleTemporaries(folder);
   std::string temporaryPath;
-  const int created = createTemporary(folder, temporaryPath);
+  // A file that replaces another is made private until it takes that file's
+  // bits, so the new bytes are never open to more than either allows.
+  const int created = createTemporary(folder, temporaryPath, exists ? 0600 : newFileMode);
   if (created < 0) {
     if (exists && S_ISREG(old.st_mode) && (errno == EACCES || errno == EPERM)) {
       if (!backup.empty()) {

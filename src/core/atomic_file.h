@@ -13,7 +13,8 @@
 // goes beside that file under the backup's bare name; a link that leads to
 // no file is refused. A target the writer may not open for writing (its
 // mode, an immutable flag) is refused and left alone. The new file keeps the
-// permission bits of the file it replaces.
+// permission bits of the file it replaces; where there was none, it is made
+// with newFileMode less the process's umask.
 //
 // With a backup name and an existing target, a second name of the old file
 // replaces any older backup in one step, then the new file takes the
@@ -32,7 +33,7 @@
 // replaced. On any failure the target and the older backup are as they
 // were, and no temporary file is left.
 Status replaceFile(const std::string& target, std::string_view bytes,
-                   const std::string& backup = std::string());
+                   const std::string& backup = std::string(), unsigned newFileMode = 0666);
 
 // The file a write to path replaces: path itself, or the file its symbolic
 // links lead to. CannotOpen for a link that leads to no file.

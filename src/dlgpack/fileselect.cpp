@@ -28,6 +28,7 @@
 #include "core/paths.h"
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
+#include "dlgpack/utility_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
 #include "platform/qt_text.h"
@@ -36,19 +37,10 @@
 
 namespace {
 
-using platform::qs;
-
-// Paths are bytes on this system; Qt holds them as text decoded by the
-// locale. A name that does not survive the round trip cannot be given to
-// Qt as it is.
-QString fromNative(const std::string& bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-std::string toNative(const QString& path) {
-  const QByteArray bytes = QFile::encodeName(path);
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-bool faithful(const std::string& bytes) { return toNative(fromNative(bytes)) == bytes; }
+using dlgpack::faithful;
+using dlgpack::fromNative;
+using dlgpack::qs;
+using dlgpack::toNative;
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';

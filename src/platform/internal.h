@@ -50,6 +50,12 @@ QWidget* ownerWidget(HWND owner);
 // Puts a menu bar on the main window, replacing any earlier one.
 void attachMenuBar(HWND window, QMenuBar* bar);
 
+// Lets the layer's own widgets answer screen readers; safe to call more than once.
+void installAccessibility();
+// Whether a screen reader listens (Qt's accessibility is active, or the
+// seam says so), so that events and texts only it needs are built.
+bool readerListening();
+
 // Throws ProgramExit when a test asked the program to leave.
 void checkAbort();
 

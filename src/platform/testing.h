@@ -20,6 +20,7 @@ struct Seams {
   bool recordLaunches = false;  // terminal and help viewer are recorded only
   bool noTerminal = false;      // the desktop has no terminal program to open
   bool manualTimers = false;    // timers expire only through fireTimers()
+  bool screenReader = false;    // a screen reader is taken to listen, bus or none
   std::optional<int> desktopWidth, desktopHeight;
   std::optional<std::int64_t> freeMemory;
   std::optional<std::int64_t> freeDiskBytes;

@@ -115,6 +115,7 @@ HWND CreateToolbarEx(HWND parent, UINT /*style*/, UINT id, int /*bitmapCount*/,
                      UINT /*structSize*/) {
   QWidget* client = platform::detail::clientWidget(parent);
   if (!client || dxBitmap <= 0 || dyBitmap <= 0) return nullptr;
+  platform::detail::installAccessibility();
   auto tb = std::make_unique<Toolbar>();
   tb->parent = parent;
   tb->client = client;
@@ -156,6 +157,10 @@ HWND CreateToolbarEx(HWND parent, UINT /*style*/, UINT id, int /*bitmapCount*/,
       if (dxButton > 0 && dyButton > 0) button->setFixedSize(dxButton, dyButton);
       button->installEventFilter(tb.get());
     }
+  }
+  // The button that shows the buttons a narrow window cuts off.
+  if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    more->setAccessibleName(QStringLiteral("More buttons"));
   }
   client->installEventFilter(tb.get());
   Toolbar* raw = tb.get();

@@ -13,6 +13,7 @@ Run setupImport(CLI::App& command);
 Run setupQuery(CLI::App& command);
 Run setupOpen(CLI::App& command);
 Run setupCheck(CLI::App& command);
+Run setupMerge(CLI::App& command);
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr CommandRow COMMANDS[] = {
     {"verify", setupVerify}, {"list", setupList},   {"find", setupFind},
     {"add", setupAdd},       {"sort", setupSort},   {"export", setupExport},
     {"import", setupImport}, {"query", setupQuery}, {"open", setupOpen},
-    {"check", setupCheck},
+    {"check", setupCheck},   {"merge", setupMerge},
 };
 
 }  // namespace

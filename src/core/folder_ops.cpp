@@ -103,7 +103,10 @@ Status copyPlainFile(int from, const std::string& name, int to, bool replace, st
     if (got == 0) break;
     const Status written = writeAll(
         target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)), temporary);
-    if (!written) return fail(Error{ErrorKind::CannotWrite, written.error().systemError, what});
+    if (!written) {
+      const Error& e = written.error();
+      return fail(Error{ErrorKind::CannotWrite, e.systemError != 0 ? e.systemError : EIO, what});
+    }
   }
   if (::fchmod(target.get(), info.st_mode & 0777) != 0) {
     return fail(failed(ErrorKind::CannotWrite, what));

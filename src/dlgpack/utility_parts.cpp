@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/ansi.h"
+#include "core/paths.h"
 #include "dlgpack/dialog_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
@@ -51,10 +52,7 @@ std::string givenFolder(std::string_view folder) {
     path = folder.front() == '/' ? std::string(folder)
                                  : platform::currentDirectory() + "/" + std::string(folder);
   }
-  struct stat info {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    path = platform::currentDirectory();
-  }
+  if (path.empty() || !isFolder(path)) path = platform::currentDirectory();
   path = platform::absolutePath(path);
   if (path.back() != '/') path += '/';
   return path;

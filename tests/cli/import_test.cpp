@@ -6,6 +6,7 @@
 #include <lz4.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -598,6 +599,58 @@ TEST_F(Places, HostileDatabasesAreRefused) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     fs::remove(dir / "web.idx");
   }
+}
+
+// Exported cards fold their content lines at 75 bytes, as the vCard rule
+// asks, never inside a character, and read back as they were.
+TEST_F(Import, ExportedCardsFoldAtSeventyFiveBytes) {
+  const std::vector<IndexEntry> entries = {
+      entry(std::string(60, 'n'), "ann@example.org", std::string(120, 'w')),
+      entry(std::string(60, 'n'), "bo@example.org", "é" + std::string(71, 'x') + "ééé")};
+  writeFile(dir / "mail.idx", idx(entries));
+  const CliRun exported = cli({"export", path("mail.idx"), "--format", "vcard"});
+  ASSERT_EQ(exported.code, CODE_DONE) << exported.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = exported.out.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    lines.push_back(exported.out.substr(at, end - at));
+  }
+  // "NOTE:" and 120 w: 75 bytes, then a space and 50 more.
+  const std::vector<std::string> note = {"NOTE:" + std::string(70, 'w'),
+                                         " " + std::string(50, 'w')};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), note.begin(), note.end()), lines.end());
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 75u) << line;
+    EXPECT_TRUE(decodeUtf8(line).find(U'\uFFFD') == std::u32string::npos) << line;
+  }
+  // The 'é' at bytes 74 and 75 moves whole to the next line.
+  const std::string second = "NOTE:é" + std::string(68, 'x');
+  EXPECT_NE(std::find(lines.begin(), lines.end(), second), lines.end()) << exported.out;
+  writeFile(dir / "out.vcf", exported.out);
+  ASSERT_EQ(cli({"import", path("out.vcf"), "-o", path("again-mail.idx"), "--strict"}).code,
+            CODE_DONE);
+  EXPECT_EQ(readFile(dir / "again-mail.idx"), idx(entries));
+}
+
+// Every root of a browser's Bookmarks file is read, the synced one too.
+TEST_F(Import, EveryRootOfABrowsersBookmarksIsRead) {
+  const std::string bookmarks = R"({"roots": {
+    "bookmark_bar": {"name": "Bookmarks bar", "type": "folder", "children": [
+      {"type": "url", "name": "Bar", "url": "https://bar.example/"}]},
+    "other": {"name": "Other bookmarks", "type": "folder", "children": [
+      {"type": "url", "name": "Other", "url": "https://other.example/"}]},
+    "synced": {"name": "Mobile bookmarks", "type": "folder", "children": [
+      {"type": "url", "name": "Phone", "url": "https://phone.example/"},
+      {"type": "url", "name": "", "url": "https://untitled.example/"}]}}})";
+  writeFile(dir / "Bookmarks", bookmarks);
+  const CliRun run = cli({"import", path("Bookmarks"), "-o", path("web.idx")});
+  EXPECT_EQ(run.code, CODE_DONE) << run.err;
+  EXPECT_EQ(
+      readFile(dir / "web.idx"),
+      idx({entry("Bar", "https://bar.example/", "Bookmarks bar"),
+           entry("Other", "https://other.example/", "Other bookmarks"),
+           entry("Phone", "https://phone.example/", "Mobile bookmarks"),
+           entry("https://untitled.example/", "https://untitled.example/", "Mobile bookmarks")}));
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "formats/fields.h"
+#include "formats/text_parts.h"
 
 namespace formats {
 
@@ -106,7 +108,34 @@ std::string folderPath(const std::vector<std::string>& folders) {
   return path;
 }
 
+std::size_t folderDepth(std::string_view html) {
+  std::size_t depth = 0, deepest = 0;
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+    const std::size_t name = at + 1 + (closing ? 1 : 0);
+    if (name + 2 > html.size()) break;
+    const char d = static_cast<char>(html[name] | 0x20),
+               l = static_cast<char>(html[name + 1] | 0x20);
+    const bool ends =
+        name + 2 == html.size() || !std::isalnum(static_cast<unsigned char>(html[name + 2]));
+    if (d != 'd' || l != 'l' || !ends) continue;
+    if (closing) {
+      if (depth > 0) --depth;
+    } else {
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
 Parsed parseBookmarkHtml(std::string_view html) {
+  // The tree builder's time grows with the square of the nesting: a file
+  // nested deeper than any real export is refused before it is built.
+  if (const std::size_t depth = folderDepth(html); depth > MAX_BOOKMARK_DEPTH) {
+    throw FormatError("folders nested " + std::to_string(depth) + " deep, more than the " +
+                      std::to_string(MAX_BOOKMARK_DEPTH) +
+                      " a bookmark file is read with; nothing imported");
+  }
   Parsed parsed;
   // The parser's errors are never read: bookmark files are loose HTML by design.
   Arena arena;
@@ -124,7 +153,8 @@ Parsed parseBookmarkHtml(std::string_view html) {
   std::vector<Frame> stack{{output->root, 0, false}};
   std::vector<std::string> folders;
   std::string pendingFolder;
-  std::ptrdiff_t lastLink = -1;  // the link a following DD describes
+  std::ptrdiff_t lastLink = -1;      // the link a following DD describes
+  std::string linkFolder, linkTags;  // its folder path and tags
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const GumboVector& children = frame.node->v.element.children;
@@ -154,7 +184,15 @@ Parsed parseBookmarkHtml(std::string_view html) {
       } else if (address.compare(0, 6, "place:") == 0) {
         parsed.skipped.push_back(where + ": a saved query, not an address");
       } else {
-        parsed.items.push_back({trimmedText(child, false), address, folderPath(folders), where});
+        checkItemCount(parsed);
+        const GumboAttribute* tags = gumbo_get_attribute(&e.attributes, "tags");
+        std::string name = trimmedText(child, false);
+        if (name.empty()) name = address;  // as browsers show an untitled link
+        parsed.items.push_back({std::move(name), address,
+                                bookmarkWhat(folderPath(folders), tags ? tags->value : "", ""),
+                                where});
+        linkFolder = folderPath(folders);
+        linkTags = tags ? tags->value : "";
         lastLink = static_cast<std::ptrdiff_t>(parsed.items.size()) - 1;
         continue;
       }
@@ -164,7 +202,8 @@ Parsed parseBookmarkHtml(std::string_view html) {
     if (e.tag == GUMBO_TAG_DD) {
       std::string text = trimmedText(child, true);
       if (lastLink >= 0 && !text.empty())
-        parsed.items[static_cast<std::size_t>(lastLink)].what = text;
+        parsed.items[static_cast<std::size_t>(lastLink)].what =
+            bookmarkWhat(linkFolder, linkTags, text);
       lastLink = -1;
     }
     if (e.tag == GUMBO_TAG_DT) lastLink = -1;
@@ -179,6 +218,16 @@ Parsed parseBookmarkHtml(std::string_view html) {
 }
 
 std::string bookmarkHtml(const std::vector<IndexEntry>& entries) {
+  std::vector<Imported> items;
+  for (const IndexEntry& entry : entries) {
+    if (isDeleted(entry)) continue;
+    items.push_back({outsideText(entryName(entry)), outsideText(entryAddress(entry)),
+                     outsideText(entryWhat(entry)), ""});
+  }
+  return bookmarkHtmlOf(items);
+}
+
+std::string bookmarkHtmlOf(const std::vector<Imported>& items) {
   std::string out =
       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
       "<!-- This is an automatically generated file.\n"
@@ -188,12 +237,10 @@ std::string bookmarkHtml(const std::vector<IndexEntry>& entries) {
       "<TITLE>Bookmarks</TITLE>\n"
       "<H1>Bookmarks</H1>\n"
       "<DL><p>\n";
-  for (const IndexEntry& entry : entries) {
-    if (isDeleted(entry)) continue;
-    out += "    <DT><A HREF=\"" + escapeHtml(outsideText(entryAddress(entry))) + "\">" +
-           escapeHtml(outsideText(entryName(entry))) + "</A>\n";
-    const std::string what = outsideText(entryWhat(entry));
-    if (!what.empty()) out += "    <DD>" + escapeHtml(what) + "\n";
+  for (const Imported& item : items) {
+    out +=
+        "    <DT><A HREF=\"" + escapeHtml(item.address) + "\">" + escapeHtml(item.name) + "</A>\n";
+    if (!item.what.empty()) out += "    <DD>" + escapeHtml(item.what) + "\n";
   }
   out += "</DL><p>\n";
   return out;

@@ -16,7 +16,7 @@ namespace {
 
 struct AddOptions {
   std::string file, name, address, what, kind;
-  bool backup = false;
+  bool backup = false, strict = false;
 };
 
 int add(const AddOptions& o) {
@@ -24,11 +24,13 @@ int add(const AddOptions& o) {
   if (o.name.empty() || o.address.empty()) {
     throw Failure{EXIT_ERROR, "an entry needs a name and an address; nothing added"};
   }
-  formats::Notes refused;
-  const IndexEntry entry =
-      formats::entryOf({o.name, o.address, o.what, ""}, formats::FieldMode::Strict, refused);
-  if (!refused.lines.empty())
-    throw Failure{EXIT_ERROR, "--" + refused.lines.front() + "; nothing added"};
+  formats::Notes notes;
+  const formats::Kept kept =
+      formats::keptEntry({o.name, o.address, o.what, ""}, kind,
+                         o.strict ? formats::FieldMode::Strict : formats::FieldMode::Typed, notes);
+  if (notes.refusedFields > 0)
+    throw Failure{EXIT_ERROR, "--" + notes.lines.front() + "; nothing added"};
+  const IndexEntry& entry = *kept.entry;
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);
   const std::int32_t duplicate =
       findDuplicate(kind, entry, entries, static_cast<std::int32_t>(entries.size()));
@@ -44,6 +46,7 @@ int add(const AddOptions& o) {
   }
   entries.push_back(entry);
   saveIndex(o.file, entries, o.backup);
+  for (const std::string& line : notes.lines) note("--" + line);
   note(shownName(o.file) + ": item " + std::to_string(entries.size()) + " added");
   return EXIT_DONE;
 }
@@ -56,8 +59,10 @@ Run setupAdd(CLI::App& command) {
       "Append one entry. Empty name or address is refused, and so is a duplicate: for a "
       "Web index the same address, for an E-mail index the same name and address "
       "(exact, letter case and spaces count). A field the index cannot hold as typed (a "
-      "line break or control character, a character without a Windows-1252 byte, more "
-      "than its width) is refused. A missing FILE is a new index. Written atomically.");
+      "line break or control character, more than its width, an address with a character "
+      "that has no Windows-1252 byte and no form browsers use) is refused; other characters "
+      "of a name or What? without a Windows-1252 byte are written in Latin letters and "
+      "reported (refused with --strict). A missing FILE is a new index. Written atomically.");
   command.add_option("FILE", o->file, "IDX file")->required();
   command.add_option("--name", o->name, "Name, at most 60 characters")->required();
   command.add_option("--address", o->address, "Address, at most 60 characters")->required();
@@ -67,6 +72,9 @@ Run setupAdd(CLI::App& command) {
                   "The duplicate rule; default: email when the file name holds \"mail\", "
                   "else web")
       ->check(CLI::IsMember({"web", "email"}));
+  command.add_flag("--strict", o->strict,
+                   "Refuse characters without a Windows-1252 byte too, and a Web address "
+                   "that would be stored in the form browsers use");
   command.add_flag("--backup", o->backup,
                    "Move the old file to its .bak name first (web.idx: web.bak)");
   return [o] { return add(*o); };

@@ -24,14 +24,18 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Printed pages are drawn in Liberation Mono, which no library names.
 # linkdex-cli loads libcurl when its check runs, so the computed list cannot
-# see it; CPack adds the computed dependencies to this one.
+# see it either; CPack adds the computed dependencies to this list.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 if(TARGET linkdex-cli)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcurl4")
 endif()
-# The menu entry starts a shell script; the help viewer opens a terminal
-# through x-terminal-emulator when there is one.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "x-terminal-emulator, xdg-utils")
+# linkdex-cli open hands addresses to the desktop through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The help viewer and the DOS command open a terminal through
+# x-terminal-emulator when there is one; a printer is a CUPS queue.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "x-terminal-emulator, cups")
 # Installed under /usr with DESTDIR, so the install-time paths written into
 # the menu entry are the package's own, not the build folder's.
 set(CPACK_SET_DESTDIR ON)

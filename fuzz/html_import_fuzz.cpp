@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/browsers.h"
+#include "formats/bookmark_html.h"
 #include "import_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzzImport(data, size, cli::parseBookmarkHtml);
+  return fuzzImport(data, size, formats::parseBookmarkHtml);
 }

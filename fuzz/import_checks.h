@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/fields.h"
-#include "cli/formats.h"
-#include "cli/index_file.h"
+#include "formats/fields.h"
+#include "formats/parsed.h"
 
-inline void checkImport(const cli::Parsed& parsed) {
-  cli::Notes notes;
-  for (const cli::Imported& item : parsed.items) {
-    const IndexEntry entry = cli::importedEntry(item, notes);
+inline void checkImport(const formats::Parsed& parsed) {
+  formats::Notes notes;
+  for (const formats::Imported& item : parsed.items) {
+    const IndexEntry entry = formats::importedEntry(item, formats::FieldMode::Lenient, notes);
     bool ok = entry.size() == static_cast<std::size_t>(ENTRY_LENGTH) && !isDeleted(entry);
     for (const char c : entry) ok = ok && (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     if (!ok) {
@@ -22,12 +21,12 @@ inline void checkImport(const cli::Parsed& parsed) {
   }
 }
 
-// Runs one parser over the bytes; a Failure is a refusal, which is allowed.
+// Runs one parser over the bytes; a FormatError is a refusal, which is allowed.
 template <typename Parser>
 int fuzzImport(const std::uint8_t* data, std::size_t size, Parser parse) {
   try {
     checkImport(parse(std::string_view(reinterpret_cast<const char*>(data), size)));
-  } catch (const cli::Failure&) {
+  } catch (const formats::FormatError&) {
   }
   return 0;
 }

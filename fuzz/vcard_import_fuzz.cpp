@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/browsers.h"
+#include "formats/vcard.h"
 #include "import_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzzImport(data, size, cli::parseVcard);
+  return fuzzImport(data, size, formats::parseVcard);
 }

@@ -1,6 +1,7 @@
 # The layer arrows, checked per folder of src/ (case-insensitively):
 # a folder includes only its own headers, the folders below it and core;
-# nothing below the shell includes anything of shell/. Qt headers are for platform and
+# nothing below the shell includes anything of shell/; formats sees only core,
+# cli formats and core. Qt headers are for platform and
 # dlgpack alone; with COMPILE_COMMANDS set, no other program source may be
 # compiled with a QT_ definition or a Qt include folder either.
 set(below_core "")
@@ -15,7 +16,8 @@ set(below_entries ${below_command})
 set(below_print ${below_command})
 set(below_utilities ${below_command})
 set(below_shell ${below_command} shell)
-set(below_cli core)
+set(below_formats core)
+set(below_cli formats core)
 set(qt_allowed platform dlgpack)
 
 set(problems "")

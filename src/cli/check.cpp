@@ -8,9 +8,10 @@
 #include <deque>
 #include <memory>
 
-#include "cli/fields.h"
-#include "cli/index_file.h"
+#include "cli/exit_codes.h"
 #include "core/match.h"
+#include "core/version.h"
+#include "formats/fields.h"
 
 namespace cli {
 
@@ -42,7 +43,7 @@ template <typename F>
 void bind(void* library, F& function, const char* name) {
   function = reinterpret_cast<F>(::dlsym(library, name));
   if (function == nullptr) {
-    throw Failure{EXIT_FINDING, std::string("cannot check links: libcurl has no ") + name};
+    throw Failure{EXIT_ERROR, std::string("cannot check links: libcurl has no ") + name};
   }
 }
 
@@ -52,8 +53,8 @@ const Curl& curl() {
     if (library == nullptr) library = ::dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
       const char* why = ::dlerror();
-      throw Failure{EXIT_FINDING, std::string("cannot check links without libcurl: ") +
-                                      (why != nullptr ? why : "not found")};
+      throw Failure{EXIT_ERROR, std::string("cannot check links without libcurl: ") +
+                                    (why != nullptr ? why : "not found")};
     }
     Curl c{};
     bind(library, c.global_init, "curl_global_init");
@@ -121,7 +122,8 @@ void setUp(Transfer& t, const CheckOptions& options) {
   curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutSeconds * 1000));
   curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl().easy_setopt(e, CURLOPT_USERAGENT, "linkdex-cli/3.3");
+  static const std::string agent = std::string("linkdex-cli/") + LINKDEX_VERSION;
+  curl().easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
   curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
   curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
@@ -172,7 +174,7 @@ std::vector<LinkResult> checkLinks(const std::vector<IndexEntry>& entries,
   std::deque<Transfer> waiting;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (isDeleted(entries[i])) continue;
-    const std::string address = outsideText(entryAddress(entries[i]));
+    const std::string address = formats::outsideText(entryAddress(entries[i]));
     if (!isWebAddress(address)) continue;
     Transfer t;
     t.result.number = static_cast<std::int32_t>(i + 1);

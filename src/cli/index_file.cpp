@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/exit_codes.h"
+#include "cli/output.h"
 #include "core/atomic_file.h"
-#include "core/file_error.h"
+#include "core/backup_name.h"
 #include "core/listing.h"
 #include "core/match.h"
 #include "core/shown_names.h"
@@ -37,44 +39,32 @@ std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missing
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return {};
   }
-  IdxFile file;
-  try {
-    file = readIdxChecked(path, INDEX_SLOTS);
-  } catch (const FileError& e) {
-    throw Failure{EXIT_FINDING, e.description};
-  }
+  Result<IdxFile> read = readIdxChecked(path, INDEX_SLOTS);
+  if (!read) throw Failure{EXIT_ERROR, errorText(read.error())};
+  IdxFile file = std::move(read).value();
   const IdxCheck& check = file.check;
   if (check.problem == IdxProblem::BadLength) {
-    throw Failure{EXIT_FINDING, shownName(path) + "is either corrupted or not an IDX-file! (" +
-                                    describeProblem(check) + ")"};
+    throw Failure{EXIT_ERROR, shownName(path) + "is either corrupted or not an IDX-file! (" +
+                                  describeProblem(check) + ")"};
   }
   if (check.problem != IdxProblem::None) {
     if (use == Use::Rewrite) {
-      throw Failure{EXIT_FINDING, shownName(path) + ": " + describeProblem(check) +
-                                      "; rewriting the file would lose it, nothing changed"};
+      throw Failure{EXIT_ERROR, shownName(path) + ": " + describeProblem(check) +
+                                    "; rewriting the file would lose it, nothing changed"};
     }
-    std::fprintf(stderr, "linkdex-cli: %s: %s\n", shownName(path).c_str(),
-                 describeProblem(check).c_str());
+    note(shownName(path) + ": " + describeProblem(check));
   }
   return std::move(file.entries);
-}
-
-std::string backupName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t bare = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find('.', bare);
-  if (dot == std::string::npos) return path + ".bak";
-  return path.substr(0, dot + 1) + "bak";
 }
 
 void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup) {
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
-  try {
-    replaceFile(path, crLfLines(entries, static_cast<std::int32_t>(entries.size())),
-                backup && exists ? backupName(path) : std::string());
-  } catch (const FileError& e) {
-    throw Failure{EXIT_FINDING, e.description + "; " + path + " is as it was"};
+  const Status written =
+      replaceFile(path, crLfLines(entries, static_cast<std::int32_t>(entries.size())),
+                  backup && exists ? backupName(path) : std::string());
+  if (!written) {
+    throw Failure{EXIT_ERROR, errorText(written.error()) + "; " + path + " is as it was"};
   }
 }
 

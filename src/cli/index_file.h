@@ -16,17 +16,6 @@ namespace cli {
 // The slots an index has: MAX_ENTRIES + 1, as the program reads them.
 constexpr std::int32_t INDEX_SLOTS = MAX_ENTRIES + 1;
 
-// Exit codes.
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FINDING = 1;
-constexpr int EXIT_USAGE = 2;
-
-// A failure that ends a command with a message on stderr.
-struct Failure {
-  int code;
-  std::string message;
-};
-
 // What a command does with a file the reader reads only in part.
 enum class Use {
   Read,     // a line the reader passes over is reported, the rest is used
@@ -37,18 +26,15 @@ enum class Use {
 // "line 3: 239 characters, not 240".
 std::string describeProblem(const IdxCheck& check);
 
-// Reads path; throws Failure when it cannot be read or is rejected (and, for
+// Reads path; throws Failure (EXIT_ERROR) when it cannot be read or is rejected (and, for
 // Rewrite, when it holds lines the reader passes over). A missing file is an
 // empty index when missingIsEmpty.
 std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missingIsEmpty = false);
 
 // Writes entries with core's writer bytes through the atomic replace, the old
-// file moved to its ".bak" name first when backup. Throws Failure.
+// file moved to its backup name (core/backup_name.h) first when backup.
+// Throws Failure (EXIT_ERROR).
 void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup);
-
-// The backup name: the bare name up to and including its first "." then
-// "bak" (web.idx gives web.bak), ".bak" added to a name without a dot.
-std::string backupName(const std::string& path);
 
 // --kind web|email, or from the file name: one whose bare name holds "mail"
 // (any case) is an e-mail index, fallback otherwise.

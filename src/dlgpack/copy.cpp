@@ -17,7 +17,7 @@
 namespace {
 
 using dlgpack::qs;
-using dlgpack::u8;
+using dlgpack::shownNative;
 
 const QString TITLE = QStringLiteral("Copy/Move File(s)");
 
@@ -30,10 +30,11 @@ bool sameFolder(int a, int b) {
 
 // Copies or moves each name, asking before one is replaced; the summary
 // and every failure go to one box at the end.
-void copyAll(int from, const QString& targetName, int to, const QStringList& names, bool move) {
+void copyAll(int from, const QString& targetName, int to, const std::vector<std::string>& names,
+             bool move) {
   QStringList done, failed;
-  for (const QString& name : names) {
-    const std::string bare = u8(name);
+  for (const std::string& bare : names) {
+    const QString name = shownNative(bare);
     bool replace = false;
     const EntryType there = entryType(to, bare);
     if (there == EntryType::Folder || there == EntryType::Other) {
@@ -49,12 +50,12 @@ void copyAll(int from, const QString& targetName, int to, const QStringList& nam
       if (answer != IDYES) continue;
       replace = true;
     }
-    const int result =
+    const Status result =
         move ? moveFileInto(from, bare, to, replace) : copyFileInto(from, bare, to, replace);
-    if (result == 0) {
+    if (result) {
       done << name;
     } else {
-      failed << name + QStringLiteral(": ") + qs(folderOpText(result));
+      failed << name + QStringLiteral(": ") + qs(folderOpReason(result.error()));
     }
   }
   QString text = QStringLiteral("%1 file(s) %2 to %3")
@@ -66,13 +67,21 @@ void copyAll(int from, const QString& targetName, int to, const QStringList& nam
                       failed.isEmpty() ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The bytes of the folder the field names.
+std::string targetBytes(const QString& text, const std::string& browsed) {
+  return text == dlgpack::editableNative(browsed) ? browsed : dlgpack::toNative(text);
+}
+
 }  // namespace
 
 void COPY(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
-  const QString from = dlgpack::givenFolder(folder);
-  dlgpack::UtilityDialog dialog(platform::names::COPY, TITLE, from);
+  const std::string from = dlgpack::givenFolder(folder);
+  dlgpack::UtilityDialog dialog(platform::names::COPY, TITLE, shownNative(from));
   auto* files = dlgpack::plainFileList(from, true);
-  auto* target = new QLineEdit(from);
+  // The target's bytes as Browse handed them back, while the field still
+  // shows them; what the user types is taken as typed.
+  std::string browsed = from;
+  auto* target = new QLineEdit(dlgpack::editableNative(from));
   target->setObjectName(platform::names::UTILITY_TARGET);
   auto* browse = new QPushButton(QStringLiteral("&Browse..."));
   auto* move = new QCheckBox(QStringLiteral("&Move (the files leave this folder)"));
@@ -90,22 +99,24 @@ void COPY(std::string_view folder, std::int32_t windowWidth, std::int32_t client
   dialog.body()->addLayout(targetRow);
   dialog.body()->addWidget(move);
   QObject::connect(browse, &QPushButton::clicked, [&] {
-    std::string picked = u8(target->text());
+    std::string picked = targetBytes(target->text(), browsed);
     DIR(picked, 0, dialog.y(), -1);
-    target->setText(qs(picked));
+    browsed = picked;
+    target->setText(dlgpack::editableNative(picked));
   });
 
   dialog.onAccept([&] {
-    const QStringList names = dlgpack::pickedNames(files);
-    if (names.isEmpty()) {
+    const std::vector<std::string> names = dlgpack::pickedNames(files);
+    if (names.empty()) {
       dlgpack::utilityBox(TITLE, QStringLiteral("Pick the file(s) to copy first!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    const QString targetName = dlgpack::givenFolder(u8(target->text().trimmed()));
-    FileDescriptor source(openFolder(u8(from)));
-    FileDescriptor into(openFolder(u8(target->text().trimmed())));
-    if (source.get() < 0 || into.get() < 0 || target->text().trimmed().isEmpty()) {
+    const std::string wanted = targetBytes(target->text().trimmed(), browsed);
+    const QString targetName = shownNative(dlgpack::givenFolder(wanted));
+    FileDescriptor source(openFolder(from));
+    FileDescriptor into(openFolder(wanted));
+    if (source.get() < 0 || into.get() < 0 || wanted.empty()) {
       dlgpack::utilityBox(
           TITLE, QStringLiteral("Cannot open the folder ") + target->text() + QStringLiteral("!"),
           MB_OK | MB_ICONEXCLAMATION);

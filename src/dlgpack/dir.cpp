@@ -11,12 +11,10 @@
 #include "platform/names.h"
 #include "platform/testing.h"
 
-namespace {}  // namespace
-
 void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop, std::int16_t) {
   using dlgpack::qs;
   using dlgpack::u8;
-  const QString start = dlgpack::givenFolder(buffer);
+  const QString start = dlgpack::fromNative(dlgpack::givenFolder(buffer));
   QFileDialog dialog(nullptr);
   dialog.setObjectName(platform::names::DIR);
   dialog.setWindowTitle(QStringLiteral("Directory [Change]"));

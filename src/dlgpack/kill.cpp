@@ -1,14 +1,11 @@
 // KILL: the picked files of the working folder removed after a question
-// that names them: into the desktop's trash where there is one, deleted
-// otherwise.
-#include <sys/stat.h>
-
-#include <QFile>
-#include <QFileInfo>
+// that names them: into the user's own trash, or, where no trash can be
+// used, deleted for good only when the question said so.
 #include <QLabel>
 
 #include "core/file_io.h"
 #include "core/folder_ops.h"
+#include "core/trash.h"
 #include "dlgpack/dlgpack.h"
 #include "dlgpack/utility_parts.h"
 #include "platform/names.h"
@@ -16,42 +13,61 @@
 namespace {
 
 using dlgpack::qs;
-using dlgpack::u8;
+using dlgpack::shownNames;
+using dlgpack::shownNative;
 
 const QString TITLE = QStringLiteral("Kill File(s)");
 
-// True when path still names the folder held open: the trash takes a path,
-// and a folder swapped for a link meanwhile must not send it elsewhere.
-bool stillThere(int folder, const QString& path) {
-  struct stat held {
-  }, named{};
-  return ::fstat(folder, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
-         S_ISDIR(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+// The picked files sorted by what can become of them, found before
+// anything happens.
+struct Plan {
+  std::vector<std::string> toTrash, toDelete;
+  QStringList failed;  // "name: why", for the report
+  QStringList noTrashWhy;
+};
+
+Plan planFor(int folder, const std::string& folderPath, const std::vector<std::string>& names) {
+  Plan plan;
+  for (const std::string& name : names) {
+    if (entryType(folder, name) != EntryType::File) {
+      plan.failed << shownNative(name) + QStringLiteral(": ") +
+                         qs(folderOpReason(Error{ErrorKind::NotPlainFile, 0, {}}));
+      continue;
+    }
+    const Result<std::string> trash = trashFor(folderPath + name);
+    if (trash) {
+      plan.toTrash.push_back(name);
+    } else if (trash.error().kind == ErrorKind::Refused) {
+      plan.toDelete.push_back(name);
+      const QString why = qs(trash.error().what);
+      if (!plan.noTrashWhy.contains(why)) plan.noTrashWhy << why;
+    } else {
+      plan.failed << shownNative(name) + QStringLiteral(": ") + qs(folderOpReason(trash.error()));
+    }
+  }
+  return plan;
 }
 
-enum class Gone { Trashed, Deleted, Failed };
-
-Gone removeOne(int folder, const QString& folderPath, const QString& name, QString& why) {
-  const std::string bare = u8(name);
-  if (entryType(folder, bare) != EntryType::File) {
-    why = qs(folderOpText(FOLDER_OP_NOT_PLAIN_FILE));
-    return Gone::Failed;
+QString question(const Plan& plan, const std::vector<std::string>& names, const QString& here) {
+  QString text = QStringLiteral("Kill %1 file(s) in %2?\n\n").arg(names.size()).arg(here) +
+                 dlgpack::namesText(shownNames(names));
+  if (plan.toDelete.empty()) return text;
+  QStringList why;
+  for (QString reason : plan.noTrashWhy) {
+    reason[0] = reason[0].toUpper();
+    why << reason + u'.';
   }
-  const QString bareFolder = folderPath.size() > 1 ? folderPath.chopped(1) : folderPath;
-  if (stillThere(folder, bareFolder) && QFile::moveToTrash(folderPath + name)) {
-    return Gone::Trashed;
-  }
-  const int result = removeFileIn(folder, bare);
-  if (result == 0) return Gone::Deleted;
-  why = qs(folderOpText(result));
-  return Gone::Failed;
+  return text + QStringLiteral("\n\n") + why.join(u'\n') +
+         QStringLiteral("\nSo these are deleted for good:\n") +
+         dlgpack::namesText(shownNames(plan.toDelete));
 }
 
 }  // namespace
 
 void KILL(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
-  const QString here = dlgpack::givenFolder(folder);
-  dlgpack::UtilityDialog dialog(platform::names::KILL, TITLE, here);
+  const std::string here = dlgpack::givenFolder(folder);
+  const QString shownHere = shownNative(here);
+  dlgpack::UtilityDialog dialog(platform::names::KILL, TITLE, shownHere);
   auto* files = dlgpack::plainFileList(here, true);
   auto* filesLabel = new QLabel(QStringLiteral("&Files to kill (pick one or several):"));
   filesLabel->setBuddy(files);
@@ -59,56 +75,55 @@ void KILL(std::string_view folder, std::int32_t windowWidth, std::int32_t client
   dialog.body()->addWidget(files);
 
   dialog.onAccept([&] {
-    const QStringList names = dlgpack::pickedNames(files);
-    if (names.isEmpty()) {
+    const std::vector<std::string> names = dlgpack::pickedNames(files);
+    if (names.empty()) {
       dlgpack::utilityBox(TITLE, QStringLiteral("Pick the file(s) to kill first!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    if (dlgpack::utilityBox(
-            TITLE,
-            QStringLiteral("Kill %1 file(s) in %2?\n\n").arg(names.size()).arg(here) +
-                dlgpack::namesText(names),
-            MB_YESNO | MB_ICONQUESTION) != IDYES) {
-      return true;
-    }
-    FileDescriptor held(openFolder(u8(here)));
+    FileDescriptor held(openFolder(here));
     if (held.get() < 0) {
-      dlgpack::utilityBox(TITLE,
-                          QStringLiteral("Cannot open the folder ") + here + QStringLiteral("!"),
-                          MB_OK | MB_ICONHAND);
+      dlgpack::utilityBox(
+          TITLE, QStringLiteral("Cannot open the folder ") + shownHere + QStringLiteral("!"),
+          MB_OK | MB_ICONHAND);
       return true;
     }
-    // The trash is given a path: the folder's own, as a working folder
-    // named through a link would fail the check that it is still the one held.
-    const QString real = QFileInfo(here).canonicalFilePath();
-    const QString trashFrom = real.isEmpty() ? here : (real.endsWith(u'/') ? real : real + u'/');
-    QStringList trashed, deleted, failed;
-    for (const QString& name : names) {
-      QString why;
-      switch (removeOne(held.get(), trashFrom, name, why)) {
-        case Gone::Trashed:
-          trashed << name;
-          break;
-        case Gone::Deleted:
-          deleted << name;
-          break;
-        case Gone::Failed:
-          failed << name + QStringLiteral(": ") + why;
-          break;
+    Plan plan = planFor(held.get(), here, names);
+    if (dlgpack::utilityBox(
+            TITLE, question(plan, names, shownHere),
+            MB_YESNO | (plan.toDelete.empty() ? MB_ICONQUESTION : MB_ICONEXCLAMATION)) != IDYES) {
+      return true;
+    }
+    std::vector<std::string> trashed, deleted;
+    for (const std::string& name : plan.toTrash) {
+      const Result<std::string> gone = moveToTrash(here + name);
+      if (gone) {
+        trashed.push_back(name);
+      } else {
+        // Never deleted instead: the user agreed to the trash only.
+        plan.failed << shownNative(name) + QStringLiteral(": ") + qs(folderOpReason(gone.error()));
+      }
+    }
+    for (const std::string& name : plan.toDelete) {
+      const Status gone = removeFileIn(held.get(), name);
+      if (gone) {
+        deleted.push_back(name);
+      } else {
+        plan.failed << shownNative(name) + QStringLiteral(": ") + qs(folderOpReason(gone.error()));
       }
     }
     QStringList report;
-    if (!trashed.isEmpty()) {
-      report << QStringLiteral("Moved to the trash:\n") + dlgpack::namesText(trashed);
+    if (!trashed.empty()) {
+      report << QStringLiteral("Moved to the trash:\n") + dlgpack::namesText(shownNames(trashed));
     }
-    if (!deleted.isEmpty()) {
-      report << QStringLiteral("Deleted (no trash for this volume):\n") +
-                    dlgpack::namesText(deleted);
+    if (!deleted.empty()) {
+      report << QStringLiteral("Deleted for good:\n") + dlgpack::namesText(shownNames(deleted));
     }
-    if (!failed.isEmpty()) report << QStringLiteral("Not killed:\n") + dlgpack::namesText(failed);
+    if (!plan.failed.isEmpty()) {
+      report << QStringLiteral("Not killed:\n") + dlgpack::namesText(plan.failed);
+    }
     dlgpack::utilityBox(TITLE, report.join(QStringLiteral("\n\n")),
-                        failed.isEmpty() ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONHAND);
+                        plan.failed.isEmpty() ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONHAND);
     return true;
   });
   files->setFocus();

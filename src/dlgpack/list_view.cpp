@@ -100,6 +100,7 @@ ListView::ListView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &ListView::verticalAction);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &ListView::verticalMoved);
+  installAccessibility();
   layoutRows();
 }
 
@@ -139,6 +140,7 @@ bool ListView::open(const QByteArray& nativePath) {
                      info.st_size);
   }
   top_ = 0;
+  announcedTop_ = 0;
   widest_ = 0;
   widths_.clear();
   lastTopRows_ = -1;
@@ -233,6 +235,7 @@ void ListView::layoutRows() {
       0, static_cast<int>(std::max<std::int64_t>(0, wide - viewport()->width() + columnWidth_)));
   horizontal->setPageStep(std::max(1, viewport()->width()));
   horizontal->setSingleStep(columnWidth_);
+  rowsMoved();
 }
 
 void ListView::verticalAction(int action) {

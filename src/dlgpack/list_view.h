@@ -56,6 +56,10 @@ class ListView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // Lets screen readers read the rows on screen; safe to call more than once.
+  static void installAccessibility();
+  // Tells a listening screen reader that other rows came to the top.
+  void rowsMoved();
   void setTop(std::int64_t row);
   void layoutRows();  // the bars' ranges and the rows' widths after a change
   int valueFor(std::int64_t offset) const;
@@ -67,8 +71,9 @@ class ListView : public QAbstractScrollArea {
   int fd_ = -1;
   ListRows rows_;
   std::int64_t top_ = 0;
-  std::int64_t lastTop_ = 0;  // the top that shows the last row at the bottom
-  int lastTopRows_ = -1;      // the rows on screen lastTop_ was found for
+  std::int64_t announcedTop_ = 0;  // the top row a screen reader was last told of
+  std::int64_t lastTop_ = 0;       // the top that shows the last row at the bottom
+  int lastTopRows_ = -1;           // the rows on screen lastTop_ was found for
   int barMaximum_ = 0;
   std::int64_t widest_ = 0;  // columns of the widest row laid out so far
   std::unordered_map<std::int64_t, std::int64_t> widths_;  // columns of rows met

@@ -16,9 +16,9 @@ const QString TITLE = QStringLiteral("Create a Folder");
 
 void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
   using dlgpack::qs;
-  using dlgpack::u8;
-  const QString here = dlgpack::givenFolder(folder);
-  dlgpack::UtilityDialog dialog(platform::names::MAKE, TITLE, here);
+  const std::string here = dlgpack::givenFolder(folder);
+  const QString shownHere = dlgpack::shownNative(here);
+  dlgpack::UtilityDialog dialog(platform::names::MAKE, TITLE, shownHere);
   auto* name = new QLineEdit;
   name->setObjectName(platform::names::UTILITY_NAME);
   name->setMaxLength(255);
@@ -31,30 +31,33 @@ void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t client
 
   dialog.onAccept([&] {
     const QString wanted = name->text();
-    if (!isBareName(u8(wanted))) {
+    const std::string bytes = dlgpack::toNative(wanted);
+    if (!isBareName(bytes)) {
       dlgpack::utilityBox(TITLE,
                           (wanted.isEmpty() ? QStringLiteral("The name") : wanted) +
-                              QStringLiteral(" ") + qs(folderOpText(FOLDER_OP_BAD_NAME)),
+                              QStringLiteral(" ") +
+                              qs(folderOpReason(Error{ErrorKind::BadName, 0, {}})),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    FileDescriptor held(openFolder(u8(here)));
-    const int result = held.get() < 0 ? errno : makeFolderIn(held.get(), u8(wanted));
-    if (result == EEXIST) {
+    FileDescriptor held(openFolder(here));
+    const Status result = held.get() < 0 ? Status(errorFromErrno(ErrorKind::CannotOpen, here))
+                                         : makeFolderIn(held.get(), bytes);
+    if (!result && result.error().kind == ErrorKind::Exists) {
       dlgpack::utilityBox(TITLE, wanted + QStringLiteral(" already exists!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    if (result != 0) {
+    if (!result) {
       dlgpack::utilityBox(TITLE,
                           QStringLiteral("Cannot create ") + wanted + QStringLiteral(": ") +
-                              qs(folderOpText(result)),
+                              qs(folderOpReason(result.error())),
                           MB_OK | MB_ICONHAND);
       return true;
     }
-    dlgpack::utilityBox(TITLE,
-                        QStringLiteral("Folder ") + wanted + QStringLiteral(" created in ") + here,
-                        MB_OK | MB_ICONINFORMATION);
+    dlgpack::utilityBox(
+        TITLE, QStringLiteral("Folder ") + wanted + QStringLiteral(" created in ") + shownHere,
+        MB_OK | MB_ICONINFORMATION);
     return true;
   });
   name->setFocus();

@@ -17,9 +17,9 @@ const QString TITLE = QStringLiteral("Rename a File");
 
 void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop) {
   using dlgpack::qs;
-  using dlgpack::u8;
-  const QString here = dlgpack::givenFolder(folder);
-  dlgpack::UtilityDialog dialog(platform::names::RENAME, TITLE, here);
+  using dlgpack::shownNative;
+  const std::string here = dlgpack::givenFolder(folder);
+  dlgpack::UtilityDialog dialog(platform::names::RENAME, TITLE, shownNative(here));
   auto* files = dlgpack::plainFileList(here, false);
   auto* name = new QLineEdit;
   name->setObjectName(platform::names::UTILITY_NAME);
@@ -34,39 +34,44 @@ void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clie
   dialog.body()->addWidget(filesLabel);
   dialog.body()->addWidget(files);
   dialog.body()->addLayout(row);
-  QObject::connect(files, &QListWidget::currentTextChanged, name, &QLineEdit::setText);
+  QObject::connect(files, &QListWidget::currentItemChanged, name, [name](QListWidgetItem* row) {
+    name->setText(row ? dlgpack::editableNative(dlgpack::nameOf(row)) : QString());
+  });
 
   dialog.onAccept([&] {
-    const QStringList picked = dlgpack::pickedNames(files);
+    const std::vector<std::string> picked = dlgpack::pickedNames(files);
     const QString newName = name->text();
-    if (picked.isEmpty() || newName.isEmpty()) {
+    const std::string newBytes = dlgpack::toNative(newName);
+    if (picked.empty() || newName.isEmpty()) {
       dlgpack::utilityBox(TITLE, QStringLiteral("Pick a file and type its new name first!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    if (newName == picked.front()) return false;
-    if (!isBareName(u8(newName))) {
-      dlgpack::utilityBox(TITLE,
-                          newName + QStringLiteral(" ") + qs(folderOpText(FOLDER_OP_BAD_NAME)),
-                          MB_OK | MB_ICONEXCLAMATION);
+    const std::string& old = picked.front();
+    if (newBytes == old) return false;
+    if (!isBareName(newBytes)) {
+      dlgpack::utilityBox(
+          TITLE,
+          newName + QStringLiteral(" ") + qs(folderOpReason(Error{ErrorKind::BadName, 0, {}})),
+          MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    FileDescriptor held(openFolder(u8(here)));
-    const int result =
-        held.get() < 0 ? errno : renameNoReplace(held.get(), u8(picked.front()), u8(newName));
-    if (result == EEXIST) {
+    FileDescriptor held(openFolder(here));
+    const Status result = held.get() < 0 ? Status(errorFromErrno(ErrorKind::CannotOpen, here))
+                                         : renameNoReplace(held.get(), old, newBytes);
+    if (!result && result.error().kind == ErrorKind::Exists) {
       dlgpack::utilityBox(TITLE, newName + QStringLiteral(" already exists: nothing renamed!"),
                           MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
-    if (result != 0) {
+    if (!result) {
       dlgpack::utilityBox(TITLE,
-                          QStringLiteral("Cannot rename ") + picked.front() + QStringLiteral(": ") +
-                              qs(folderOpText(result)),
+                          QStringLiteral("Cannot rename ") + shownNative(old) +
+                              QStringLiteral(": ") + qs(folderOpReason(result.error())),
                           MB_OK | MB_ICONHAND);
       return true;
     }
-    dlgpack::utilityBox(TITLE, picked.front() + QStringLiteral(" renamed to ") + newName,
+    dlgpack::utilityBox(TITLE, shownNative(old) + QStringLiteral(" renamed to ") + newName,
                         MB_OK | MB_ICONINFORMATION);
     return true;
   });

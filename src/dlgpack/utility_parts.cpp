@@ -1,6 +1,8 @@
 // The frame of the disk utilities' dialogs and their file list.
 #include "dlgpack/utility_parts.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -10,9 +12,12 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "core/ansi.h"
+#include "core/paths.h"
 #include "dlgpack/dialog_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
+#include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
@@ -24,16 +29,32 @@ constexpr int BELOW_CLIENT_TOP = 20;
 constexpr int NAMES_SHOWN = 12;
 }  // namespace
 
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+QString fromNative(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
-std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string toNative(const QString& text) {
+  const QByteArray bytes = QFile::encodeName(text);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+bool faithful(const std::string& bytes) { return toNative(fromNative(bytes)) == bytes; }
 
-QString givenFolder(std::string_view folder) {
-  QString path =
-      folder.empty() ? QString() : QDir::cleanPath(QFileInfo(qs(folder)).absoluteFilePath());
-  if (path.isEmpty() || !QFileInfo(path).isDir()) path = QDir::currentPath();
-  if (!path.endsWith(u'/')) path += u'/';
+QString editableNative(const std::string& bytes) {
+  return faithful(bytes) ? fromNative(bytes) : qs(ansiToUtf8(bytes));
+}
+QString shownNative(const std::string& bytes) {
+  if (faithful(bytes)) return fromNative(bytes);
+  return editableNative(bytes) + QStringLiteral("  [Windows-1252]");
+}
+
+std::string givenFolder(std::string_view folder) {
+  std::string path;
+  if (!folder.empty() && folder.find('\0') == std::string_view::npos) {
+    path = folder.front() == '/' ? std::string(folder)
+                                 : platform::currentDirectory() + "/" + std::string(folder);
+  }
+  if (path.empty() || !isFolder(path)) path = platform::currentDirectory();
+  path = platform::absolutePath(path);
+  if (path.back() != '/') path += '/';
   return path;
 }
 
@@ -84,29 +105,55 @@ bool UtilityDialog::run(std::int32_t windowWidth, std::int32_t clientTop) {
   return done;
 }
 
-QListWidget* plainFileList(const QString& folder, bool several) {
+QListWidget* plainFileList(const std::string& folder, bool several) {
   auto* list = new QListWidget;
   list->setObjectName(platform::names::UTILITY_LIST);
   list->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
-  QDir dir(folder);
-  dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-  dir.setSorting(QDir::Name | QDir::IgnoreCase);
-  for (const QString& name : dir.entryList()) {
-    struct stat info {};
-    const QByteArray path = QFile::encodeName(folder + name);
-    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)) list->addItem(name);
+  // Read as bytes, so that every name the folder holds is offered.
+  std::vector<std::pair<QString, std::string>> rows;
+  if (::DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      struct stat info {};
+      if (name == "." || name == ".." ||
+          ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(info.st_mode)) {
+        continue;
+      }
+      rows.emplace_back(shownNative(name), name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    const int order = a.first.compare(b.first, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a.second < b.second;
+  });
+  for (const auto& [shown, bytes] : rows) {
+    auto* row = new QListWidgetItem(shown, list);
+    row->setData(Qt::UserRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
   }
   list->setMinimumHeight(180);
   return list;
 }
 
-QStringList pickedNames(const QListWidget* list) {
-  QStringList names;
+std::string nameOf(const QListWidgetItem* row) {
+  const QByteArray bytes = row->data(Qt::UserRole).toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::vector<std::string> pickedNames(const QListWidget* list) {
+  std::vector<std::string> names;
   for (int row = 0; row < list->count(); ++row) {
-    if (list->item(row)->isSelected()) names << list->item(row)->text();
+    if (list->item(row)->isSelected()) names.push_back(nameOf(list->item(row)));
   }
   return names;
+}
+
+QStringList shownNames(const std::vector<std::string>& names) {
+  QStringList shown;
+  for (const std::string& name : names) shown << shownNative(name);
+  return shown;
 }
 
 int utilityBox(const QString& title, const QString& text, UINT style) {

@@ -11,6 +11,7 @@
 #include "dlgpack/dlgpack.h"
 #include "entries/entry_controls.h"
 #include "entries/prompts.h"
+#include "platform/accessible.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -39,12 +40,14 @@ struct ItemButton {
   int picture;
   char letter;
   Answer answer;
+  const char* name;  // what a screen reader says of the picture, and what it does
+  const char* description;
 };
 constexpr std::array<ItemButton, 4> BUTTONS{{
-    {PREV_ID, 88, 3, 'p', Answer::Prev},
-    {NEXT_ID, 168, 2, 'n', Answer::Next},
-    {GOTO_ID, 248, 1, 'g', Answer::Goto},
-    {EXIT_ID, 328, 0, 'x', Answer::Exit},
+    {PREV_ID, 88, 3, 'p', Answer::Prev, "PREV", "The item before, Alt+P"},
+    {NEXT_ID, 168, 2, 'n', Answer::Next, "NEXT", "The item after, Alt+N"},
+    {GOTO_ID, 248, 1, 'g', Answer::Goto, "GOTO", "An item by its number, Alt+G"},
+    {EXIT_ID, 328, 0, 'x', Answer::Exit, "EXIT", "Leave the items, Alt+X"},
 }};
 
 // Leaving is a refusal's sound; every other answer starts a step.
@@ -85,6 +88,7 @@ class ItemDialog {
     for (const ItemButton& b : BUTTONS) {
       setButtonImages(GetDlgItem(window_, b.id), app.itemBitmaps[1][b.picture],
                       app.itemBitmaps[0][b.picture]);
+      setAccessibleText(GetDlgItem(window_, b.id), b.name, b.description);
     }
     ShowWindow(window_, SW_SHOW);
     SetFocus(GetDlgItem(window_, EXIT_ID));

@@ -157,6 +157,35 @@ void setFocusPolicyFor(QWidget* w, ControlKind kind, UINT style) {
   }
 }
 
+// A button reads by the label it shows; a picture button with no caption
+// is named by the program (setAccessibleText).
+void nameButton(ControlButton* w) {
+  const auto* old = dynamic_cast<OldButton*>(w);
+  const QString label = old ? old->label() : w->caption;
+  if (!label.isEmpty()) w->setAccessibleName(platform::detail::withoutAccessMarks(label));
+}
+
+// Each edit field is named by the static text on its left on the same row,
+// as a reader sees the dialog: "Name:" names the field beside it "Name".
+void nameFieldsByLabels(const Dialog& d) {
+  for (const Control& edit : d.controls) {
+    if (edit.kind != ControlKind::Edit) continue;
+    const QRect field = edit.rec->widget->geometry();
+    const Control* best = nullptr;
+    for (const Control& label : d.controls) {
+      if (label.kind != ControlKind::Static) continue;
+      const QRect r = label.rec->widget->geometry();
+      const bool sameRow = r.top() <= field.center().y() && field.center().y() <= r.bottom();
+      if (!sameRow || r.right() > field.left()) continue;
+      if (!best || r.right() > best->rec->widget->geometry().right()) best = &label;
+    }
+    if (!best) continue;
+    QString name = shownText(*best).trimmed();
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    edit.rec->widget->setAccessibleName(name.trimmed());
+  }
+}
+
 QWidget* makeControl(DialogWindow* parent, const ControlDef& def, HWND self, COLORREF background,
                      HWND dialog) {
   const QString text = qs(def.text);
@@ -177,6 +206,7 @@ QWidget* makeControl(DialogWindow* parent, const ControlDef& def, HWND self, COL
                              ? static_cast<ControlButton*>(new OldButton(parent, def.id))
                              : new ImageButton(parent, background);
       w->caption = text;
+      nameButton(w);
       const int id = def.id;
       QObject::connect(w, &QAbstractButton::clicked, w, [dialog, self, id] {
         PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(self));
@@ -193,6 +223,7 @@ HWND createDialogWindow(std::string_view title, int x, int y, int width, int hei
                         UINT /*exStyle*/, HFONT font, COLORREF background,
                         std::span<const ControlDef> controls) {
   platform::detail::watchInput();
+  platform::detail::installAccessibility();
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
   const bool titleBar = (style & WS_POPUP) == 0 || (style & WS_CAPTION) == WS_CAPTION;
   flags |= titleBar ? Qt::WindowTitleHint : Qt::FramelessWindowHint;
@@ -226,6 +257,7 @@ HWND createDialogWindow(std::string_view title, int x, int y, int width, int hei
     rec->widget = w;
     dialog->controls.push_back(Control{std::move(rec), def.kind});
   }
+  nameFieldsByLabels(*dialog);
   dialogs.push_back(std::move(dialog));
   if ((style & WS_VISIBLE) != 0) ShowWindow(handle, SW_SHOW);
   return handle;
@@ -284,6 +316,7 @@ void SetDlgItemText(HWND dialog, int id, std::string_view utf8) {
     case ControlKind::Button:
     case ControlKind::ImageButton:
       static_cast<ControlButton*>(w)->caption = qs(utf8);
+      nameButton(static_cast<ControlButton*>(w));
       w->update();
       break;
   }
@@ -333,6 +366,8 @@ LRESULT controlMessage(HWND window, UINT message, WPARAM wParam, LPARAM) {
                              ? MOST_CHARACTERS
                              : static_cast<int>(wParam);
         static_cast<EditControl*>(w)->limit = most;
+        // A reader says how much the field takes.
+        w->setAccessibleDescription(QStringLiteral("At most %1 characters").arg(most));
       }
       return 0;
     case WM_SETFONT: {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/old_face.h"
+#include "platform/qt_text.h"
 #include "platform/types.h"
 
 struct WindowRec {
@@ -33,10 +34,8 @@ struct BitmapRec {
 
 namespace platform::detail {
 
-inline QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-inline std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
+using platform::qs;
+using platform::u8;
 
 QWidget* widgetOf(HWND window);
 QWidget* mainWidget();  // nullptr before the main window exists
@@ -50,6 +49,12 @@ bool toolbarMessage(HWND window, UINT message, LRESULT& result);
 QWidget* ownerWidget(HWND owner);
 // Puts a menu bar on the main window, replacing any earlier one.
 void attachMenuBar(HWND window, QMenuBar* bar);
+
+// Lets the layer's own widgets answer screen readers; safe to call more than once.
+void installAccessibility();
+// Whether a screen reader listens (Qt's accessibility is active, or the
+// seam says so), so that events and texts only it needs are built.
+bool readerListening();
 
 // Throws ProgramExit when a test asked the program to leave.
 void checkAbort();
@@ -81,6 +86,9 @@ void watchInput();
 // Something was drawn on window: its short timers tick once more soon, as
 // their next tick may draw over it.
 void windowDrawn(HWND window);
+// The milliseconds a running timer was last started for; -1 for none, or
+// under manual timers.
+int timerArmedMs(HWND window, UINT id);
 // Presses and releases seen (button: Qt::MouseButton bits).
 void noteMouseButton(unsigned button, bool down);
 // Drops what the queue, the timers and the drawing keep for a window that

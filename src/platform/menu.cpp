@@ -217,14 +217,18 @@ int TrackPopupMenu(HMENU menu, UINT /*flags*/, int x, int y, HWND owner) {
   if (menu == nullptr || !menu->popup) return 0;
   menu->window = owner;
   int result = 0;
-  if (QAction* picked = menu->popup->exec(QPoint(x, y))) result = picked->data().toInt();
+  int line = 0;  // the picked line's place from 1, whatever its id
+  if (QAction* picked = menu->popup->exec(QPoint(x, y))) {
+    result = picked->data().toInt();
+    line = static_cast<int>(menu->popup->actions().indexOf(picked)) + 1;
+  }
 
   std::string joined;
   for (std::size_t i = 0; i < menu->lines.size(); ++i) {
     if (i > 0) joined += '|';
     joined += menu->lines[i];
   }
-  platform::trace("choice", {joined, std::to_string(result)});
+  platform::trace("choice", {joined, std::to_string(line)});
   platform::detail::checkAbort();
   return result;
 }

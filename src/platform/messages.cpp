@@ -22,6 +22,7 @@ namespace {
 std::deque<MSG> queue;
 MessageHook hook = nullptr;
 long ticks = 0;
+long realMs = 0;
 unsigned heldButtons = 0;  // Qt::MouseButton bits
 
 // A timer of under a second is delivered only when its tick can change what
@@ -46,8 +47,11 @@ bool coalesced(const Timer& t) { return t.periodMs < SECOND_MS; }
 // Milliseconds until the wall clock's next second, and one more so that the
 // time read then is already the new second's.
 int msToNextSecond() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % SECOND_MS;
+  const std::int64_t ms =
+      platform::seams().epochMs.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count()) %
+      SECOND_MS;
   return static_cast<int>(SECOND_MS - ms) + 1;
 }
 
@@ -200,6 +204,7 @@ void waitUntilButtonsUp() {
 namespace platform {
 
 long ticksWaited() { return ticks; }
+long realMsWaited() { return realMs; }
 
 void fireTimers() {
   for (const Timer& t : timers) PostMessage(t.window, WM_TIMER, t.id, 0);
@@ -213,6 +218,7 @@ void checkAbort() {
 
 void waitMs(int ms) {
   if (ms <= 0 || seams().instantClock || !QCoreApplication::instance()) return;
+  realMs += ms;
   QEventLoop loop;
   QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -228,8 +234,14 @@ void windowDrawn(HWND window) {
     // What its own tick drew needs no further tick.
     if (taken.hwnd == window && taken.message == WM_TIMER && taken.wParam == t.id) continue;
     t.drawnSince = true;
-    if (t.qtimer->remainingTime() > t.periodMs) t.qtimer->start(t.periodMs);
+    // Until the drawing's tick it waits for the next second.
+    if (msToNextSecond() > t.periodMs) t.qtimer->start(t.periodMs);
   }
+}
+
+int timerArmedMs(HWND window, UINT id) {
+  const auto found = findTimer(window, id);
+  return found != timers.end() && found->qtimer ? found->qtimer->interval() : -1;
 }
 
 void noteMouseButton(unsigned button, bool down) {
@@ -247,6 +259,7 @@ void resetMessages() {
   taken = MSG{};
   hook = nullptr;
   ticks = 0;
+  realMs = 0;
   heldButtons = 0;
 }
 

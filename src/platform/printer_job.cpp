@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/atomic_file.h"
-#include "core/file_error.h"
+#include "core/result.h"
 #include "platform/cups.h"
 #include "platform/gdi.h"
 #include "platform/internal.h"
@@ -72,11 +72,8 @@ int startDocument(PrinterJob& job, std::string_view name) {
   job.title = std::string(name);
   if (job.queue.empty()) {
     // A link that leads to no file is refused before anything is drawn.
-    try {
-      writtenPath(u8(job.pdfPath));
-    } catch (const FileError& error) {
-      return failJob(job, error.description);
-    }
+    const Result<std::string> target = writtenPath(u8(job.pdfPath));
+    if (!target) return failJob(job, target.error().what);
   }
   if (!reserveSpool(job))
     return failJob(job, "cannot make a spool file in " + u8(QDir::tempPath()));
@@ -124,11 +121,8 @@ int endDocument(PrinterJob& job) {
     if (!document) return failJob(job, "the document could not be finished");
     // Written as an index is: beside the file, flushed, and only then given
     // its name, so a failure leaves the older print as it was.
-    try {
-      replaceFile(u8(job.pdfPath), *document, std::string(), NEW_PRINT_MODE);
-    } catch (const FileError& error) {
-      return failJob(job, error.description);
-    }
+    const Status written = replaceFile(u8(job.pdfPath), *document, std::string(), NEW_PRINT_MODE);
+    if (!written) return failJob(job, written.error().what);
     traceJob(job, "done", u8(QFileInfo(job.pdfPath).absoluteFilePath()));
     return 1;
   }

@@ -20,6 +20,7 @@ struct Seams {
   bool recordLaunches = false;  // terminal and help viewer are recorded only
   bool noTerminal = false;      // the desktop has no terminal program to open
   bool manualTimers = false;    // timers expire only through fireTimers()
+  bool screenReader = false;    // a screen reader is taken to listen, bus or none
   std::optional<int> desktopWidth, desktopHeight;
   std::optional<std::int64_t> freeMemory;
   std::optional<std::int64_t> freeDiskBytes;
@@ -28,13 +29,15 @@ struct Seams {
   std::optional<std::array<int, 4>> printerPorts;
   std::optional<std::string> profileDevice;  // the "device" value of section "windows"
   std::optional<LocalTime> now;
+  std::optional<std::int64_t> epochMs;    // the wall clock short timers align to, ms since 1970
   std::optional<std::string> dataFolder;  // in place of the install's share folder
 };
 Seams& seams();
 void resetSeams();
 
-long ticksWaited();  // total ticks waited so far
-void fireTimers();   // queues one expiry of every running timer
+long ticksWaited();   // total ticks waited so far
+long realMsWaited();  // total milliseconds really waited so far, none under the instant clock
+void fireTimers();    // queues one expiry of every running timer
 
 // One event of the trace: a kind and its fields, texts as the user sees them.
 struct TraceEvent {

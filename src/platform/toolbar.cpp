@@ -1,6 +1,8 @@
 // The toolbar on Qt: a QToolBar of raised image buttons over the top of the
-// main window's client area. Clicks and the right button become messages in
-// the program's queue; a resting mouse asks the parent for the bubble text.
+// main window's client area. Clicks become messages in the program's queue;
+// the right button, which no button takes, reaches the client area beneath,
+// whose own press is the message. A resting mouse asks the parent for the
+// bubble text.
 #include "platform/toolbar.h"
 
 #include <QAction>
@@ -67,11 +69,6 @@ struct Toolbar : QObject {
       fitWidth();
       return false;
     }
-    if (e->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-      PostMessage(parent, WM_RBUTTONDOWN, 0, 0);
-      return true;
-    }
     if (e->type() == QEvent::ToolTip) {
       auto* button = qobject_cast<QToolButton*>(watched);
       const QVariant id = button ? button->property("linkdexCommand") : QVariant();
@@ -118,6 +115,7 @@ HWND CreateToolbarEx(HWND parent, UINT /*style*/, UINT id, int /*bitmapCount*/,
                      UINT /*structSize*/) {
   QWidget* client = platform::detail::clientWidget(parent);
   if (!client || dxBitmap <= 0 || dyBitmap <= 0) return nullptr;
+  platform::detail::installAccessibility();
   auto tb = std::make_unique<Toolbar>();
   tb->parent = parent;
   tb->client = client;
@@ -159,6 +157,10 @@ HWND CreateToolbarEx(HWND parent, UINT /*style*/, UINT id, int /*bitmapCount*/,
       if (dxButton > 0 && dyButton > 0) button->setFixedSize(dxButton, dyButton);
       button->installEventFilter(tb.get());
     }
+  }
+  // The button that shows the buttons a narrow window cuts off.
+  if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    more->setAccessibleName(QStringLiteral("More buttons"));
   }
   client->installEventFilter(tb.get());
   Toolbar* raw = tb.get();

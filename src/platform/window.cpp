@@ -188,6 +188,7 @@ MainWindow* mainWin() { return mainRec ? static_cast<MainWindow*>(mainRec->widge
 
 HWND createMainWindow(std::string_view caption, int x, int y, int width, int height) {
   platform::detail::watchInput();
+  platform::detail::installAccessibility();
   auto* w = new MainWindow;
   mainRec = std::make_unique<WindowRec>();
   mainRec->widget = w;

@@ -6,31 +6,28 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/index_store.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/toolbar.h"
 #include "resources/strings.h"
 #include "screen/colors.h"
+#include "screen/dialog_ids.h"
 #include "screen/status.h"
+#include "screen/toolbar.h"
 #include "state/app_state.h"
 
 namespace {
 
 constexpr int HELP_TICKS = 9;
-// The button texts are the command ids less 100; the first button's text
-// in e-mail mode is the one before it.
-constexpr UINT BUTTON_TEXT_OFFSET = 100;
-constexpr UINT URL_TEXT_ID = 800;
-constexpr UINT EMAIL_TEXT_ID = 799;
-constexpr int BUTTON_TEXT_BUFFER = 20;
+// The bubble texts were held in a buffer this long.
+constexpr std::size_t BUTTON_TEXT_BUFFER = 20;
 constexpr int MENU_TEXT_BUFFER = 48;
 
 // The item number in red, the field names in blue, both on light grey.
 LRESULT colourStatic(HDC dc, HWND control) {
   const int id = GetDlgCtrlID(control);
-  if (id < 1000 || id > 1003) return 0;
-  SetTextColor(dc, id == 1000 ? CLR_RED : CLR_BLUE);
+  if (id < ITEM_NUMBER_ID || id > WHAT_LABEL_ID) return 0;
+  SetTextColor(dc, id == ITEM_NUMBER_ID ? CLR_RED : CLR_BLUE);
   SetBkColor(dc, CLR_LIGHT_GREY);
   return reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
 }
@@ -38,13 +35,11 @@ LRESULT colourStatic(HDC dc, HWND control) {
 // The toolbar asks for a button's bubble text: a bubble when bubble help is
 // on, otherwise a moment in the message line and no bubble.
 void answerBubble(TOOLTIPTEXT& request) {
-  UINT textId = request.hdr.idFrom - BUTTON_TEXT_OFFSET;
-  if (store.currentKind == IndexKind::Email && textId == URL_TEXT_ID) textId = EMAIL_TEXT_ID;
-  char text[BUTTON_TEXT_BUFFER];
-  LoadString(textId, text, BUTTON_TEXT_BUFFER);
+  std::string text = toolbarButtonText(static_cast<int>(request.hdr.idFrom));
+  if (text.size() >= BUTTON_TEXT_BUFFER) text.resize(BUTTON_TEXT_BUFFER - 1);
   request.szText[0] = '\0';
   if (app.bubbleHelp) {
-    std::strncpy(request.szText, text, sizeof request.szText - 1);
+    std::strncpy(request.szText, text.c_str(), sizeof request.szText - 1);
     request.szText[sizeof request.szText - 1] = '\0';
   } else {
     showMessage(text, CLR_DARK_RED, HELP_TICKS);

@@ -10,6 +10,7 @@
 
 #include "core/index_store.h"
 #include "core/resets.h"
+#include "platform/accessible.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -80,9 +81,19 @@ bool drawPanelText(std::string_view text, COLORREF color, RECT r, UINT flags) {
   return true;
 }
 
-void drawMessage(std::string_view text, COLORREF color, const std::string& ticks) {
+// The panels in the order a screen reader meets them.
+enum Panel { MESSAGE_PANEL, DATE_PANEL, TIME_PANEL };
+
+// A message that stays is spoken, a red one as an alert; the passing texts
+// of a walk are only kept for a reader who looks.
+void drawMessage(std::string_view text, COLORREF color, const std::string& ticks,
+                 Announce how = Announce::Politely) {
   const bool seen = drawPanelText(text, color, messageRect(), PANEL_TEXT);
-  if (seen) messageLine.empty = false;
+  if (seen) {
+    messageLine.empty = false;
+    setStatusPanelText(app.mainWindow, MESSAGE_PANEL, text,
+                       how == Announce::Politely && color == CLR_RED ? Announce::Alert : how);
+  }
   traceMessage(text, color, ticks, seen);
 }
 
@@ -108,7 +119,7 @@ void showProgress(std::string_view text) {
     return;
   }
   messageLine.progressDrawn = now;
-  drawMessage(text, CLR_DARK_RED, "0");
+  drawMessage(text, CLR_DARK_RED, "0", Announce::Quietly);
   presentAtDisplayRate(app.mainWindow);
   clearMessageLine();
 }
@@ -133,6 +144,7 @@ void clearMessageLine() {
   const int w = app.clientWidth, h = app.clientHeight;
   drawPanelFrame(0, h - STRIP_HEIGHT, w - 200, h);
   messageLine.empty = app.mainWindow != nullptr;
+  if (app.mainWindow) setStatusPanelText(app.mainWindow, MESSAGE_PANEL, "", Announce::Quietly);
 }
 
 void refreshPanels() {
@@ -144,6 +156,12 @@ void refreshPanels() {
   drawPanelFrame(0, h - STRIP_HEIGHT, w - 200, h);
   drawPanelFrame(w - 200, h - STRIP_HEIGHT, w - 80, h);
   drawPanelFrame(w - 80, h - STRIP_HEIGHT, w, h);
+  const StatusPanel panels[] = {
+      {"Message line", RECT{0, h - STRIP_HEIGHT, w - 200, h}},
+      {"Date", RECT{w - 200, h - STRIP_HEIGHT, w - 80, h}},
+      {"Time", RECT{w - 80, h - STRIP_HEIGHT, w, h}},
+  };
+  describeStatusPanels(app.mainWindow, panels);
   messageLine.empty = true;
   forgetClock();
 }
@@ -158,8 +176,11 @@ void drawDateTime() {
       app.dateText == clockShown.date) {
     return;
   }
+  const std::string time = timeText(now);
   drawPanelText(app.dateText, CLR_BLUE, RECT{w - 200, h - 15, w - 80, h}, PANEL_TEXT | DT_CENTER);
-  drawPanelText(timeText(now), CLR_BLUE, RECT{w - 80, h - 15, w, h}, PANEL_TEXT | DT_CENTER);
+  drawPanelText(time, CLR_BLUE, RECT{w - 80, h - 15, w, h}, PANEL_TEXT | DT_CENTER);
+  setStatusPanelText(app.mainWindow, DATE_PANEL, app.dateText, Announce::Quietly);
+  setStatusPanelText(app.mainWindow, TIME_PANEL, time, Announce::Quietly);
   clockShown = ClockShown{app.dateText, now.hour, now.minute, now.second, w, h};
 }
 

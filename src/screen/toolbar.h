@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/toolbar.h"
 
@@ -18,3 +19,9 @@ const std::array<TBBUTTON, 24>& toolbarButtons();
 // Builds the toolbar on the main window from the table and the strip
 // toolbarBitmap, then has it size itself.
 void createToolbar();
+
+// A button's bubble text from the string table: the command id less 100,
+// and for the first button the text of the kind in memory ("URL", "Email").
+std::string toolbarButtonText(int command);
+// What a button does, from the menu help texts of the command it sends.
+std::string toolbarButtonHelp(int command);

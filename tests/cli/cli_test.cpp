@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The exit codes, as grep has them.
+constexpr int CODE_DONE = 0;     // done, or found
+constexpr int CODE_NOTHING = 1;  // nothing found, or a finding
+constexpr int CODE_ERROR = 2;    // an error: bad usage, a refusal, a file not read or written
+
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -89,9 +94,102 @@ TEST_F(Cli, EveryCommandHasHelpAndBadUsageIsCodeTwo) {
                                               {"sort", "x.idx", "--by", "what"},
                                               {"check", "x.idx", "--jobs", "0"}}) {
     const CliRun run = cli(bad);
-    EXPECT_EQ(run.code, 2) << (bad.empty() ? "" : bad[0]);
+    EXPECT_EQ(run.code, CODE_ERROR) << (bad.empty() ? "" : bad[0]);
     EXPECT_TRUE(run.out.empty());
     EXPECT_FALSE(run.err.empty());
+  }
+}
+
+// Found or done is 0, nothing found or a finding 1, an error of any kind 2.
+TEST_F(Cli, ExitCodesAreThoseOfGrep) {
+  writeFile(dir / "web.idx", idx({entry("Search", "http://search.example/")}));
+  writeFile(dir / "short.idx", std::string(239, 'x') + "\r\n");
+  fs::create_directory(dir / "folder.idx");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"find", path("web.idx"), "sea"}, CODE_DONE},
+      {{"find", path("web.idx"), "none"}, CODE_NOTHING},
+      {{"find", path("web.idx"), "日本"}, CODE_NOTHING},  // no entry can hold it: no match
+      {{"find", path("web.idx"), ""}, CODE_ERROR},
+      {{"query", path("web.idx"), "none"}, CODE_NOTHING},
+      {{"verify", path("web.idx")}, CODE_DONE},
+      {{"verify", path("short.idx")}, CODE_NOTHING},
+      {{"verify", path("missing.idx")}, CODE_ERROR},
+      {{"verify", path("folder.idx")}, CODE_ERROR},
+      {{"list", path("missing.idx")}, CODE_ERROR},
+      {{"list", path("web.idx"), "--frobnicate"}, CODE_ERROR},
+      {{"add", path("web.idx"), "--name", "Again", "--address", "http://search.example/"},
+       CODE_ERROR},
+      {{"import", "--format", "csv", path("missing.csv"), "-o", path("new.idx")}, CODE_ERROR},
+      {{"import", "--format", "csv", path("folder.idx"), "-o", path("new.idx")}, CODE_ERROR},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0] << " " << c.args.back() << run.err;
+    if (c.code == CODE_ERROR) {
+      EXPECT_FALSE(run.err.empty()) << c.args[0];
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "new.idx"));
+}
+
+// ---- the field rule ----
+
+// add and import --strict refuse what import without it changes, by one rule;
+// a field of exactly its width is no change.
+TEST_F(Cli, OneFieldRuleForAddAndImport) {
+  const struct {
+    const char* problem;
+    std::string name, address, what;
+    const char* refusal;  // add's and --strict's reason, empty when the field is kept
+    const char* report;   // the lenient import's report
+    IndexEntry lenient;
+  } cases[] = {
+      {"exact widths", std::string(60, 'n'), std::string(60, 'a'), std::string(120, 'w'), "", "",
+       entry(std::string(60, 'n'), std::string(60, 'a'), std::string(120, 'w'))},
+      {"too wide", "n", std::string(61, 'a'), "", "address: has 61 characters, more than its 60",
+       "address: 61 characters cut to 60", entry("n", std::string(60, 'a'))},
+      {"line break", "n", "http://a/", "one\ntwo", "what: holds a line break",
+       "what: a line break or control character stored as a space",
+       entry("n", "http://a/", "one two")},
+      {"unheld", "日x", "http://a/", "", "name: holds 1 character the index cannot hold",
+       "name: 1 character the index cannot hold, stored as '?'", entry("?x", "http://a/")},
+      {"deletion mark", "ûber", "http://a/", "",
+       "name: begins with the character that marks a deleted entry",
+       "stored with a space before it", entry(" ûber", "http://a/")},
+  };
+  auto quoted = [](const std::string& field) { return "\"" + field + "\""; };
+  for (const auto& c : cases) {
+    const fs::path sub = dir / "case";
+    fs::remove_all(sub);
+    fs::create_directory(sub);
+    const std::string target = (sub / "web.idx").string();
+    const bool kept = std::string(c.refusal).empty();
+    const CliRun add =
+        cli({"add", target, "--name", c.name, "--address", c.address, "--what", c.what});
+    EXPECT_EQ(add.code, kept ? CODE_DONE : CODE_ERROR) << c.problem << add.err;
+    EXPECT_NE(add.err.find(c.refusal), std::string::npos) << c.problem << add.err;
+    EXPECT_EQ(fs::exists(target), kept) << c.problem;
+    fs::remove(target);
+
+    writeFile(sub / "in.csv", "name,address,what\r\n" + quoted(c.name) + "," + quoted(c.address) +
+                                  "," + quoted(c.what) + "\r\n");
+    const CliRun strict =
+        cli({"import", "--format", "csv", (sub / "in.csv").string(), "-o", target, "--strict"});
+    EXPECT_EQ(strict.code, kept ? CODE_DONE : CODE_ERROR) << c.problem << strict.err;
+    EXPECT_NE(strict.err.find(c.refusal), std::string::npos) << c.problem << strict.err;
+    EXPECT_EQ(fs::exists(target), kept) << c.problem;
+    fs::remove(target);
+
+    const CliRun lenient =
+        cli({"import", "--format", "csv", (sub / "in.csv").string(), "-o", target});
+    EXPECT_EQ(lenient.code, CODE_DONE) << c.problem << lenient.err;
+    EXPECT_NE(lenient.err.find(c.report), std::string::npos) << c.problem << lenient.err;
+    EXPECT_NE(lenient.err.find(kept ? "0 fields changed" : "1 fields changed"), std::string::npos)
+        << c.problem << lenient.err;
+    EXPECT_EQ(readFile(target), idx({c.lenient})) << c.problem;
   }
 }
 
@@ -129,9 +227,9 @@ TEST_F(Cli, VerifyNamesTheFirstBadLineAndWhy) {
     EXPECT_EQ(run.out, path(c.name) + ": " + c.report + "\n") << c.name;
     EXPECT_EQ(run.code, c.code) << c.name;
   }
-  // Several files: one bad one makes the code 1, a missing one is a message.
+  // Several files: a bad one is a finding, a missing one an error that outweighs it.
   const CliRun all = cli({"verify", path("lf.idx"), path("short.idx"), path("missing.idx")});
-  EXPECT_EQ(all.code, 1);
+  EXPECT_EQ(all.code, CODE_ERROR);
   EXPECT_EQ(lines(all.out).size(), 2u);
   EXPECT_NE(all.err.find("missing.idx"), std::string::npos);
 }
@@ -168,7 +266,7 @@ TEST_F(Cli, ListAndFindGiveTheNumberedLinesAndJson) {
     std::vector<std::string> expected;
     for (int n : c.numbers) expected.push_back(ansiToUtf8(numberedLine(n, entries[n - 1])));
     EXPECT_EQ(lines(run.out), expected) << c.args[0];
-    EXPECT_EQ(run.code, c.numbers.empty() ? 1 : 0) << c.args[0];
+    EXPECT_EQ(run.code, c.numbers.empty() ? CODE_NOTHING : CODE_DONE) << c.args[0];
   }
 
   const nlohmann::json json =
@@ -192,7 +290,7 @@ TEST_F(Cli, ARejectedFileIsRefusedByEveryCommand) {
         {"add", path("bad.idx"), "--name", "n", "--address", "a"},
         {"sort", path("bad.idx"), "--by", "name"}}) {
     const CliRun run = cli(args);
-    EXPECT_EQ(run.code, 1) << args[0];
+    EXPECT_EQ(run.code, CODE_ERROR) << args[0];
     EXPECT_NE(run.err.find("BAD.IDXis either corrupted or not an IDX-file! (line 1: 239"),
               std::string::npos)
         << args[0] << run.err;
@@ -217,22 +315,25 @@ TEST_F(Cli, AddFollowsTheInputRules) {
   const std::vector<Case> cases = {
       {"web.idx",
        {"--name", "Other", "--address", "http://search.example/"},
-       1,
+       CODE_ERROR,
        "This WEB SITE already exists! (item 1)"},
       {"web.idx",
        {"--name", "Back", "--address", "http://gone.example/"},
-       1,
+       CODE_ERROR,
        "This WEB SITE already exists! (item 2)"},
       {"web.idx",
        {"--name", "", "--address", "http://x.example/"},
-       1,
+       CODE_ERROR,
        "needs a name and an address"},
-      {"web.idx", {"--name", "x", "--address", std::string(61, 'a')}, 1, "more than its 60"},
-      {"web.idx", {"--name", "日本", "--address", "http://jp.example/"}, 1, "cannot hold"},
-      {"web.idx", {"--name", "a\nb", "--address", "http://lf.example/"}, 1, "line break"},
+      {"web.idx",
+       {"--name", "x", "--address", std::string(61, 'a')},
+       CODE_ERROR,
+       "more than its 60"},
+      {"web.idx", {"--name", "日本", "--address", "http://jp.example/"}, CODE_ERROR, "cannot hold"},
+      {"web.idx", {"--name", "a\nb", "--address", "http://lf.example/"}, CODE_ERROR, "line break"},
       {"email.idx",
        {"--name", "Ann", "--address", "ann@example.org"},
-       1,
+       CODE_ERROR,
        "This E-MAIL ADDRESS already exists! (item 1)"},
       {"email.idx", {"--name", "Ann B", "--address", "ann@example.org"}, 0, "item 2 added"},
       {"web.idx", {"--name", "Case", "--address", "http://SEARCH.example/"}, 0, "item 3 added"},
@@ -281,7 +382,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const auto left = std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
   umount(mountPoint.c_str());
   for (const CliRun* run : {&add, &sort, &import}) {
-    EXPECT_EQ(run->code, 1);
+    EXPECT_EQ(run->code, CODE_ERROR);
     EXPECT_NE(run->err.find("is as it was"), std::string::npos) << run->err;
   }
   EXPECT_EQ(after, old);
@@ -303,7 +404,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const std::string kept = readFile(full / "web.idx");
   const auto files = std::distance(fs::directory_iterator(full), fs::directory_iterator());
   umount(full.c_str());
-  EXPECT_EQ(tooBig.code, 1);
+  EXPECT_EQ(tooBig.code, CODE_ERROR);
   EXPECT_NE(tooBig.err.find("is as it was"), std::string::npos) << tooBig.err;
   EXPECT_EQ(kept, old);
   EXPECT_EQ(files, 2);  // no temporary file left beside it
@@ -329,11 +430,11 @@ TEST_F(Cli, SortIsTheProgramsSortWithDeletedEntriesRemoved) {
     }
   }
   writeFile(dir / "one.idx", idx({entry("x", "y")}));
-  EXPECT_EQ(cli({"sort", path("one.idx"), "--by", "name"}).code, 1);
+  EXPECT_EQ(cli({"sort", path("one.idx"), "--by", "name"}).code, CODE_ERROR);
   // A last line the reader passes over would be lost by a rewrite: refused.
   writeFile(dir / "tail.idx", idx(entries) + std::string(240, 't'));
   const CliRun tail = cli({"sort", path("tail.idx"), "--by", "name"});
-  EXPECT_EQ(tail.code, 1);
+  EXPECT_EQ(tail.code, CODE_ERROR);
   EXPECT_NE(tail.err.find("line 6: no LF at the end"), std::string::npos);
   EXPECT_EQ(readFile(dir / "tail.idx").size(), 5u * 242 + 240);
 }
@@ -402,7 +503,7 @@ TEST_F(Cli, ABrowsersBookmarkFileImportsWithItsReports) {
   // --strict refuses the same file and writes nothing.
   const CliRun strict = cli({"import", "--format", "html", FIXTURES "/bookmarks.html", "-o",
                              path("strict.idx"), "--strict"});
-  EXPECT_EQ(strict.code, 1);
+  EXPECT_EQ(strict.code, CODE_ERROR);
   EXPECT_NE(strict.err.find("3 fields would change (--strict); nothing imported"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "strict.idx"));
@@ -422,10 +523,11 @@ TEST_F(Cli, CsvAndVcardEdges) {
   EXPECT_NE(csv.err.find("line 6: no name"), std::string::npos) << csv.err;
   writeFile(dir / "open.csv", "name,address\r\n\"never closed,x\r\n");
   const CliRun open = cli({"import", "--format", "csv", path("open.csv"), "-o", path("o.idx")});
-  EXPECT_EQ(open.code, 1);
+  EXPECT_EQ(open.code, CODE_ERROR);
   EXPECT_NE(open.err.find("line 2: a quoted field that never ends"), std::string::npos);
   writeFile(dir / "header.csv", "title,url\r\nx,y\r\n");
-  EXPECT_EQ(cli({"import", "--format", "csv", path("header.csv"), "-o", path("o.idx")}).code, 1);
+  EXPECT_EQ(cli({"import", "--format", "csv", path("header.csv"), "-o", path("o.idx")}).code,
+            CODE_ERROR);
   EXPECT_FALSE(fs::exists(dir / "o.idx"));
 
   writeFile(dir / "in.vcf",
@@ -532,7 +634,7 @@ TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
       0);
   const CliRun missing =
       cli({"import", "--from", "firefox", "--profile", path("nowhere"), "-o", path("x.idx")});
-  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.code, CODE_ERROR);
   EXPECT_NE(missing.err.find("no such database"), std::string::npos);
 }
 
@@ -593,7 +695,7 @@ TEST_F(Browsers, ChromiumBookmarksImportWhileTheFileIsLocked) {
   writeFile(profile / "Bookmarks", "{\"roots\": [");
   const CliRun broken = cli(
       {"import", "--from", "chromium", "--profile", profile.string(), "-o", path("broken.idx")});
-  EXPECT_EQ(broken.code, 1);
+  EXPECT_EQ(broken.code, CODE_ERROR);
   EXPECT_FALSE(fs::exists(dir / "broken.idx"));
 }
 
@@ -626,7 +728,7 @@ TEST_F(Cli, QueryReadsBackAsAMailClientReadsIt) {
   EXPECT_EQ(read(cli({"query", path("email.idx"), "ärger"}).out),
             (std::vector<std::vector<std::string>>{{"zoe@example.org", "Zoë Ärger"}}));
   const CliRun none = cli({"query", path("email.idx"), "nobody"});
-  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.code, CODE_NOTHING);
   EXPECT_TRUE(none.out.empty());
 }
 
@@ -662,10 +764,10 @@ TEST_F(Cli, OpenPassesTheAddressAsOneArgumentNeverThroughAShell) {
   }
   EXPECT_FALSE(fs::exists(dir / "pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned2"));
-  EXPECT_EQ(cli({"open", path("web.idx"), "4"}, env).code, 1);
+  EXPECT_EQ(cli({"open", path("web.idx"), "4"}, env).code, CODE_ERROR);
   writeFile(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
-  EXPECT_EQ(cli({"open", path("web.idx"), "1"}, env).code, 1);
-  EXPECT_EQ(cli({"open", path("web.idx"), "1"}, {"PATH=" + path("empty")}).code, 1);
+  EXPECT_EQ(cli({"open", path("web.idx"), "1"}, env).code, CODE_ERROR);
+  EXPECT_EQ(cli({"open", path("web.idx"), "1"}, {"PATH=" + path("empty")}).code, CODE_ERROR);
 }
 
 // ---- check ----
@@ -735,7 +837,7 @@ TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
                  entry("closed", closed), entry("mail", "mailto:a@b"), deleted,
                  entry("loop", base + "/loop"), entry("forbidden", base + "/forbidden")}));
   const CliRun run = cli({"check", path("web.idx"), "--timeout", "1", "--jobs", "4"});
-  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(run.code, CODE_NOTHING) << run.err;
   const std::vector<std::string> expected = {
       "   2 moved 301 " + base + "/moved -> " + base + "/ok",
       "   3 dead 404 " + base + "/missing",

@@ -30,6 +30,11 @@ done
 if [ "$cli" = 1 ]; then
   field Depends | grep -q '\blibcurl4\b' || fail "Depends does not name libcurl4: $(field Depends)"
 fi
+# What no library names: the printing font, the desktop's opener, a printer.
+field Depends | grep -q '\bfonts-liberation\b' || fail "Depends does not name fonts-liberation: $(field Depends)"
+[ "$(field Recommends)" = xdg-utils ] || fail "Recommends is '$(field Recommends)', not xdg-utils"
+field Suggests | tr -d ' ' | tr ',' '\n' | grep -qx cups || fail "Suggests does not name cups: $(field Suggests)"
+if field Suggests | grep -q '\bxdg-utils\b'; then fail "xdg-utils is suggested as well as recommended"; fi
 [ "$(field Description | wc -l)" -ge 4 ] || fail "no extended description"
 
 # The files: the install's list under /usr, all owned by root.

@@ -34,6 +34,9 @@ run_launcher HOME="$work/home" XDG_DATA_HOME="$work/data"
 folder=$work/data/linkdex
 cmp -s "$source/examples/web.idx" "$folder/web.idx" && cmp -s "$source/examples/email.idx" "$folder/email.idx" ||
   fail "the first start did not copy the examples into $folder"
+# It says where the indexes are, and that it made the folder only once.
+grep -qx "linkdex-start: LinkDex starts in $folder, made now with the example indexes in it" "$work/out" ||
+  { cat "$work/out"; fail "the first start did not say which folder it made"; }
 [ ! -e "$folder/LINKDEX.HLP" ] || fail "the help file was copied; the program finds it in the install"
 # A later start keeps the user's files and does not bring back a deleted one.
 echo changed >"$folder/web.idx"
@@ -41,6 +44,8 @@ rm "$folder/email.idx"
 run_launcher HOME="$work/home" XDG_DATA_HOME="$work/data"
 [ "$(cat "$folder/web.idx")" = changed ] || fail "a later start overwrote web.idx"
 [ ! -e "$folder/email.idx" ] || fail "a later start copied email.idx again"
+grep -qx "linkdex-start: LinkDex starts in $folder" "$work/out" ||
+  { cat "$work/out"; fail "a later start did not say its folder"; }
 # A relative XDG_DATA_HOME is ignored for the home folder's default.
 run_launcher HOME="$work/home" XDG_DATA_HOME=relative
 [ -f "$work/home/.local/share/linkdex/web.idx" ] || fail "no folder under ~/.local/share"

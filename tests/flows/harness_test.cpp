@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
-#include <chrono>
 #include <filesystem>
 
 #include "core/index_store.h"
@@ -56,14 +55,14 @@ TEST(Harness, AChoiceListTheScriptDidNotExpectFailsTheTest) {
 TEST(Harness, TicksOfTheTestClockTakeNoRealTime) {
   Story story;
   long before = 0;
-  std::chrono::steady_clock::time_point start;
+  long realBefore = 0;
   story.closeAbout().check([&] {
     before = platform::ticksWaited();
-    start = std::chrono::steady_clock::now();
+    realBefore = platform::realMsWaited();
   });
   story.press('u').check([&] {
     EXPECT_EQ(platform::ticksWaited() - before, 35);  // "Set for WEB SITE!" stands 35 ticks
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(platform::realMsWaited(), realBefore);
   });
   story.run();
 }

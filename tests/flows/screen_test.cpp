@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -242,4 +243,27 @@ TEST(Screen, TheClientAreaIsMeasuredAgainOnEveryPass) {
   });
   story.tick().check(measured).check([&] { EXPECT_EQ(app.clientTop, top + 60); });
   story.run();
+}
+
+// A screen reader hears each message of the line as it appears, a red one
+// as an alert, and reads the strip's panels as texts from the canvas.
+TEST(Screen, EveryMessageOfTheLineIsSpokenTheRedOnesAsAlerts) {
+  Story story;
+  platform::seams().screenReader = true;
+  story.file("web.idx", records(12));
+  std::string dateRead;
+  story.closeAbout().press('z').press('e').press('z').tick().check([&] {
+    QAccessibleInterface* client =
+        QAccessible::queryAccessibleInterface(platform::detail::clientWidget(app.mainWindow));
+    ASSERT_NE(client, nullptr);
+    QAccessibleInterface* strip = client->child(client->childCount() - 1);
+    ASSERT_TRUE(strip && strip->role() == QAccessible::StatusBar && strip->childCount() == 3);
+    dateRead = strip->child(1)->text(QAccessible::Name).toStdString();
+  });
+  story.run();
+  EXPECT_THAT(story.events("spoken"),
+              ::testing::IsSupersetOf({"spoken\tname\tWeb Files in memory: 12  Room left: 4988",
+                                       "spoken\talert\tSize - No E-MAIL data in Memory!"}));
+  EXPECT_EQ(dateRead, app.dateText);
+  EXPECT_FALSE(dateRead.empty());
 }

@@ -8,8 +8,11 @@
 #include <QMenu>
 #include <QToolTip>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "core/index_store.h"
 #include "harness.h"
@@ -201,11 +204,29 @@ TEST(MenuHelp, APopupTitleLeavesTheLineEmptyForNineTicks) {
   EXPECT_THAT(story.messages(), ElementsAre(" (dark red, 9)"));
 }
 
-TEST(MenuHelp, AChoiceListsLinesAreReportedByTheirIds) {
-  // The lines are numbered from 1, so they show the texts of those ids.
-  Story story;
-  story.closeAbout().press(U'U').highlight(0).highlight(2).dismiss();
-  story.run();
-  EXPECT_THAT(story.messages(),
-              ElementsAre("Read index file into memory (dark red, 9)", " (dark red, 9)"));
+TEST(MenuHelp, AChoiceListsLinesShowNoHelpOfTheirOwn) {
+  // The lines are numbered 1, 2, 3, but those are not command ids: each
+  // line leaves the message line empty for the nine ticks, and a menu
+  // command's help is still its own.
+  struct Case {
+    char32_t key;
+    int lines;
+  };
+  const Case cases[] = {{U's', 3}, {U'v', 3}, {U'f', 4}, {U'm', 3}, {U'U', 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.key)));
+    Story story;
+    story.file("web.idx", records(3)).closeAbout();
+    std::size_t before = 0;
+    story.check([&] { before = story.messages().size(); }).press(c.key);
+    for (int line = 0; line < c.lines; ++line) story.highlight(line);
+    story.dismiss().hoverMenu(210);
+    story.run();
+    const std::vector<std::string> all = story.messages();
+    ASSERT_GE(all.size(), before);
+    std::vector<std::string> seen(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    std::vector<std::string> expected(static_cast<std::size_t>(c.lines), " (dark red, 9)");
+    expected.push_back("Sort on Name (dark red, 9)");
+    EXPECT_EQ(seen, expected);
+  }
 }

@@ -1,13 +1,12 @@
-// The short clock timer on a real Qt event loop: it is delivered as the
-// wall-clock second changes, within a tick, and once soon after something
-// was drawn, but not a hundred times a second.
+// The short clock timer on a real Qt event loop: it is armed for the change
+// of the wall-clock second, and once for one period after something was
+// drawn, but never every period. The wall clock is the test's own, so what
+// is checked does not depend on how fast the machine runs.
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QTimer>
-#include <chrono>
-#include <set>
-#include <vector>
+#include <cstdint>
 
 #include "platform/gdi.h"
 #include "platform/internal.h"
@@ -19,16 +18,11 @@
 namespace {
 
 using gui_test::drainQueue;
-using std::chrono::duration_cast;
-using std::chrono::milliseconds;
-using std::chrono::system_clock;
 
 constexpr UINT CLOCK = 1;
 constexpr UINT GAVE_UP = 0x7FFE;
-
-long long nowMs() {
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+constexpr UINT OTHER = 0x7FFD;                           // a message that is not the clock's
+constexpr std::int64_t SOME_SECOND = 1'798'761'600'000;  // ms since 1970, on a second
 
 class ClockTimer : public ::testing::Test {
  protected:
@@ -43,20 +37,29 @@ class ClockTimer : public ::testing::Test {
     platform::detail::resetWindows();
     platform::detail::resetMessages();
     platform::detail::resetDrawing();
+    platform::resetSeams();
   }
 
-  // The times (ms since the epoch) of the clock's expiries taken from the
-  // queue within ms; a watchdog bounds the wait.
-  std::vector<long long> expiriesWithin(int ms) {
+  static void clockAt(std::int64_t ms) { platform::seams().epochMs = ms; }
+  int armed() const { return platform::detail::timerArmedMs(window, CLOCK); }
+
+  // Takes messages until the clock's expiry arrives; false when none came
+  // within a bound far beyond any expiry asked for here.
+  static bool clockTicked() {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { PostMessage(nullptr, GAVE_UP, 0, 0); });
-    watchdog.start(ms);
-    std::vector<long long> at;
+    watchdog.start(20000);
     for (MSG msg; GetMessage(msg), msg.message != GAVE_UP;) {
-      if (msg.message == WM_TIMER && msg.wParam == CLOCK) at.push_back(nowMs());
+      if (msg.message == WM_TIMER && msg.wParam == CLOCK) return true;
     }
-    return at;
+    return false;
+  }
+
+  // Takes messages until one of this kind, posted before, is taken.
+  static void takeUpTo(UINT message) {
+    for (MSG msg; GetMessage(msg), msg.message != message;) {
+    }
   }
 
   HWND window = nullptr;
@@ -64,29 +67,54 @@ class ClockTimer : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ClockTimer, TicksWithinATickOfEachNewSecondAndRarelyOtherwise) {
-  SetTimer(window, CLOCK, 10);
-  const std::vector<long long> at = expiriesWithin(3200);
-  // A 10 ms timer would have given some 300.
-  EXPECT_LE(at.size(), 8u);
-  std::set<long long> secondsOnTime;
-  for (long long t : at) {
-    if (t % 1000 < TICK_MS) secondsOnTime.insert(t / 1000);
+TEST_F(ClockTimer, IsArmedForOneMillisecondPastTheNextSecond) {
+  const struct {
+    int intoSecond;
+    int armed;
+  } rows[] = {{0, 1001}, {1, 1000}, {300, 701}, {998, 3}, {999, 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.intoSecond);
+    clockAt(SOME_SECOND + row.intoSecond);
+    SetTimer(window, CLOCK, 10);
+    EXPECT_EQ(armed(), row.armed);
   }
-  EXPECT_GE(secondsOnTime.size(), 2u) << "the second changed three times";
+  // A timer of a second or more keeps its own period.
+  for (UINT period : {1000u, 5000u}) {
+    SetTimer(window, CLOCK, period);
+    EXPECT_EQ(armed(), static_cast<int>(period));
+  }
 }
 
-TEST_F(ClockTimer, ADrawingBringsATickBeforeTheNextSecond) {
+TEST_F(ClockTimer, AnExpiryIsQueuedAndArmsTheNextSecondAgain) {
+  clockAt(SOME_SECOND + 999);
   SetTimer(window, CLOCK, 10);
-  // Settle on the early part of a second, then draw.
-  expiriesWithin(1100);
-  while (nowMs() % 1000 > 400) QTest::qWait(20);
-  // The tick of the second just begun may be queued already; it is not the
-  // one looked for.
-  drainQueue();
-  const long long drawnAt = nowMs();
+  ASSERT_EQ(armed(), 2);
+  // The expiry comes when the clock reads a later point of the second.
+  clockAt(SOME_SECOND + 1400);
+  ASSERT_TRUE(clockTicked());
+  EXPECT_EQ(armed(), 601) << "not every 10 ms";
+}
+
+TEST_F(ClockTimer, ADrawingBringsATickOnePeriodLaterButItsOwnTickDoesNot) {
+  clockAt(SOME_SECOND + 200);
+  SetTimer(window, CLOCK, 10);
+  ASSERT_EQ(armed(), 801);
+
+  // What the clock's own tick draws needs no further tick.
+  PostMessage(window, WM_TIMER, CLOCK, 0);
+  takeUpTo(WM_TIMER);
   SetPixel(GetDC(window), 5, 5, RGB(0, 0, 255));
-  const std::vector<long long> at = expiriesWithin(500);
-  ASSERT_FALSE(at.empty());
-  EXPECT_EQ(at.front() / 1000, drawnAt / 1000) << "ticked " << at.front() - drawnAt << " ms after";
+  EXPECT_EQ(armed(), 801);
+
+  // Anything else drawn brings a tick one period later.
+  PostMessage(window, OTHER, 0, 0);
+  takeUpTo(OTHER);
+  SetPixel(GetDC(window), 6, 5, RGB(0, 0, 255));
+  EXPECT_EQ(armed(), 10);
+
+  // Near the end of a second the tick of the new second comes first anyway.
+  clockAt(SOME_SECOND + 995);
+  SetTimer(window, CLOCK, 10);
+  SetPixel(GetDC(window), 7, 5, RGB(0, 0, 255));
+  EXPECT_EQ(armed(), 6);
 }

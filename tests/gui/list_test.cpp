@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "dlgpack/list_view.h"
 #include "dlgpack_helpers.h"
 #include "platform/names.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -481,4 +483,54 @@ TEST_F(ListTest, AFileWithoutASizeIsShownAsAStream) {
   EXPECT_FALSE(empty);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].substr(0, 20), first.substr(0, 20));
+}
+
+// A screen reader reads the rows on screen through the text interface, never
+// the whole file, with the caret on the top row; moving the view says the
+// line that came to the top, and a caret moved by the reader moves the view.
+TEST_F(ListTest, AScreenReaderReadsTheRowsOnScreenAndHearsTheNewTopLine) {
+  const std::string path = folder.write("listing.txt", lines(5000));
+  QString name, whole, first, atCaret, afterDown, atEnd, afterCaretMove;
+  int characters = 0, rowsShown = 0;
+  std::vector<std::string> spoken;
+  show(path, [&](ListView* view) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Document);
+    EXPECT_TRUE(iface->state().readOnly);
+    name = iface->text(QAccessible::Name);
+    characters = text->characterCount();
+    whole = text->text(0, characters);
+    rowsShown = static_cast<int>(view->shownRows().size());
+    int start = 0, end = 0;
+    first = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed();
+    atCaret = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+                  .trimmed();
+
+    platform::seams().screenReader = true;
+    platform::clearTrace();
+    QTest::keyClick(view, Qt::Key_Down);
+    afterDown = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed();
+    QTest::keyClick(view, Qt::Key_End);
+    atEnd = text->text(0, text->characterCount()).section(QLatin1Char('\n'), -1);
+    QTest::keyClick(view, Qt::Key_Home);
+    text->setCursorPosition(
+        static_cast<int>(text->text(0, text->characterCount()).indexOf("line 4")));
+    afterCaretMove = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed();
+    spoken = traced("spoken");
+    platform::resetSeams();
+  });
+  EXPECT_EQ(name, "LISTING.TXT");
+  EXPECT_EQ(first, "line 1");
+  EXPECT_EQ(atCaret, "line 1") << "the caret stands on the current line";
+  EXPECT_EQ(whole.count(QLatin1Char('\n')) + 1, rowsShown) << "the rows on screen, no more";
+  EXPECT_LT(characters, 20 * rowsShown);
+  EXPECT_EQ(afterDown, "line 2");
+  EXPECT_EQ(atEnd, "line 5000");
+  EXPECT_EQ(afterCaretMove, "line 4");
+  ASSERT_GE(spoken.size(), 3u);
+  EXPECT_EQ(spoken[0], "spoken\tline\tline 2");
+  EXPECT_EQ(spoken.back(), "spoken\tline\tline 4");
 }

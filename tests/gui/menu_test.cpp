@@ -226,7 +226,7 @@ TEST_F(ChoiceTest, PickedLineOrDismissal) {
   struct Case {
     const char* name;
     std::function<void(QMenu*)> act;
-    int expected;
+    int expected;  // the picked line from 1, 0 for none
   };
   const Case cases[] = {
       {"click on the second line",
@@ -248,9 +248,10 @@ TEST_F(ChoiceTest, PickedLineOrDismissal) {
     SCOPED_TRACE(c.name);
     platform::clearTrace();
     HMENU menu = CreatePopupMenu();
-    AppendMenu(menu, MF_STRING, 1, "VIEW");
-    AppendMenu(menu, MF_STRING, 2, "Inde&X");
-    AppendMenu(menu, MF_STRING, 3, "&Item");
+    // Ids apart from the places: the answer is the id, the trace the place.
+    AppendMenu(menu, MF_STRING, 101, "VIEW");
+    AppendMenu(menu, MF_STRING, 102, "Inde&X");
+    AppendMenu(menu, MF_STRING, 103, "&Item");
     QPoint shownAt;
     gui_test::ModalDriver driver(gui_test::activePopup(), [&](QWidget* popup) {
       shownAt = popup->geometry().topLeft();
@@ -259,7 +260,7 @@ TEST_F(ChoiceTest, PickedLineOrDismissal) {
     const int result = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, 120, 90, nullptr);
     DestroyMenu(menu);
     EXPECT_FALSE(driver.timedOut());
-    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(result, c.expected > 0 ? 100 + c.expected : 0);
     EXPECT_EQ(shownAt, QPoint(120, 90));
     ASSERT_EQ(platform::traceEvents().size(), 1u);
     EXPECT_EQ(platform::traceEvents()[0].kind, "choice");

@@ -182,10 +182,9 @@ TEST_F(WavePlayingTest, WithoutASoundServerNothingPlaysAndTheCallReturnsAtOnce) 
   if (::access("/run/pulse/native", F_OK) == 0) GTEST_SKIP() << "a system sound server runs here";
   const void* data = lockWaveResource("WAVE_2");
   ASSERT_NE(data, nullptr);
-  QElapsedTimer timer;
-  timer.start();
+  const long before = platform::realMsWaited();
   EXPECT_FALSE(sndPlaySound(data, SND_SYNC | SND_NODEFAULT | SND_MEMORY));
-  EXPECT_LT(timer.elapsed(), 482) << "waited for a sound that did not play";
+  EXPECT_EQ(platform::realMsWaited(), before) << "waited for a sound that did not play";
   ASSERT_EQ(platform::traceEvents().size(), 1u);
   EXPECT_EQ(platform::traceEvents()[0].fields, std::vector<std::string>({"WAVE_2"}));
 }

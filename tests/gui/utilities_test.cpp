@@ -25,99 +25,11 @@
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/testing.h"
+#include "utility_steps.h"
 
 namespace {
 
-namespace names = platform::names;
-using dlgpack_test::Folder;
-using dlgpack_test::ModalScript;
-
-std::optional<std::string> contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void clickNamed(QWidget* w, const char* name) {
-  auto* button = w->findChild<QAbstractButton*>(name);
-  ASSERT_NE(button, nullptr) << name;
-  button->click();
-}
-
-QStringList listed(QWidget* w) {
-  QStringList names;
-  auto* list = w->findChild<QListWidget*>(names::UTILITY_LIST);
-  for (int i = 0; list && i < list->count(); ++i) names << list->item(i)->text();
-  return names;
-}
-
-void pickFiles(QWidget* w, const QStringList& names) {
-  auto* list = w->findChild<QListWidget*>(names::UTILITY_LIST);
-  ASSERT_NE(list, nullptr);
-  for (const QString& name : names) {
-    const auto found = list->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    list->setCurrentItem(found.front(), QItemSelectionModel::Select);
-  }
-}
-
-void setField(QWidget* w, const char* name, const std::string& text) {
-  auto* field = w->findChild<QLineEdit*>(name);
-  ASSERT_NE(field, nullptr) << name;
-  field->setText(QString::fromStdString(text));
-}
-
-// A step in the utility dialog named name.
-ModalScript::Step in(const char* name, std::function<void(QWidget*)> act) {
-  return [name, act](QWidget* w) {
-    if (w->objectName() != name) return false;
-    act(w);
-    return true;
-  };
-}
-
-// A step that answers the library's box, noting its text.
-ModalScript::Step box(const char* answer, std::vector<std::string>& texts) {
-  return [answer, &texts](QWidget* w) {
-    if (w->objectName() != names::MESSAGE_BOX) return false;
-    texts.push_back(w->property(names::TEXT).toString().toStdString());
-    clickNamed(w, answer);
-    return true;
-  };
-}
-
-class UtilitiesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::clearTrace();
-    platform::resetSeams();
-    here = folder.path() + "/";
-    // The trash of the tests is their own, never the user's.
-    if (const char* previous = ::getenv("XDG_DATA_HOME")) keptDataHome = previous;
-    ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
-  }
-  void TearDown() override {
-    platform::resetSeams();
-    if (keptDataHome) {
-      ::setenv("XDG_DATA_HOME", keptDataHome->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
-
-  void run(std::vector<ModalScript::Step> steps, const std::function<void()>& call) {
-    ModalScript script(std::move(steps));
-    call();
-    EXPECT_TRUE(script.done());
-    EXPECT_TRUE(script.unexpected().empty()) << script.unexpected().front();
-    EXPECT_FALSE(script.timedOut());
-  }
-
-  Folder folder, dataHome;
-  std::optional<std::string> keptDataHome;
-  std::string here;
-  std::vector<std::string> boxes;
-};
+using namespace utility_steps;
 
 TEST_F(UtilitiesTest, FreeListsRealVolumesPreselectsTheFoldersAndHandsBackItsFreeBytes) {
   platform::seams().freeDiskBytes = 3000000;

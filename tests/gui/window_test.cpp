@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -264,10 +263,9 @@ TEST_F(MainWindowTest, RealTimerDeliversAndKeepsOneExpiryWaiting) {
 TEST_F(MainWindowTest, InstantClockCountsTicksWithoutWaiting) {
   platform::seams().instantClock = true;
   const long before = platform::ticksWaited();
-  QElapsedTimer clock;
-  clock.start();
+  const long realBefore = platform::realMsWaited();
   waitTicks(35);
-  EXPECT_LT(clock.elapsed(), 1000);  // a real wait would take 1.9 s
+  EXPECT_EQ(platform::realMsWaited(), realBefore) << "waited 1.9 s for real";
   EXPECT_EQ(platform::ticksWaited() - before, 35);
   waitTicks(0);
   waitTicks(-3);
@@ -294,9 +292,11 @@ TEST_F(MainWindowTest, RealWaitKeepsPaintingAndLeavesInputQueued) {
   QCoreApplication::postEvent(
       widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q")));
   const long before = platform::ticksWaited();
+  const long realBefore = platform::realMsWaited();
   waitTicks(2);
   EXPECT_GT(counter.paints, 0);
   EXPECT_EQ(platform::ticksWaited() - before, 2);
+  EXPECT_EQ(platform::realMsWaited() - realBefore, 2 * TICK_MS);
   client->removeEventFilter(&counter);
 
   const std::vector<MSG> got = inputQueued();

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 
 #include "core/file_io.h"
 #include "file_helpers.h"
@@ -20,6 +22,21 @@ namespace fs = std::filesystem;
 using unit::contents;
 using unit::namesIn;
 using unit::put;
+
+// What an operation came to: "done", or its error's kind and errno.
+std::string outcome(const Status& status) {
+  if (status) return "done";
+  static const std::map<ErrorKind, const char*> kinds{
+      {ErrorKind::CannotOpen, "CannotOpen"},     {ErrorKind::CannotRead, "CannotRead"},
+      {ErrorKind::CannotWrite, "CannotWrite"},   {ErrorKind::CannotRename, "CannotRename"},
+      {ErrorKind::CannotDelete, "CannotDelete"}, {ErrorKind::NotPlainFile, "NotPlainFile"},
+      {ErrorKind::BadName, "BadName"},           {ErrorKind::Exists, "Exists"}};
+  const auto kind = kinds.find(status.error().kind);
+  std::string text = kind == kinds.end() ? "other" : kind->second;
+  if (status.error().systemError != 0)
+    text += std::string(" ") + strerrorname_np(status.error().systemError);
+  return text;
+}
 
 class FolderOps : public unit::InTemporaryFolder {
  protected:
@@ -45,15 +62,15 @@ class FolderOps : public unit::InTemporaryFolder {
 TEST_F(FolderOps, CopyMakesAWholeCopyAndReplacesOnlyWhenAllowed) {
   put(in("from", "a.txt"), "new bytes");
   ::chmod(in("from", "a.txt").c_str(), 0640);
-  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), false), 0);
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), false)), "done");
   EXPECT_EQ(contents(in("to", "a.txt")), "new bytes");
   EXPECT_EQ(fs::status(in("to", "a.txt")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   put(in("to", "a.txt"), "old bytes");
-  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), false), EEXIST);
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), false)), "Exists EEXIST");
   EXPECT_EQ(contents(in("to", "a.txt")), "old bytes");
-  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), true), 0);
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), true)), "done");
   EXPECT_EQ(contents(in("to", "a.txt")), "new bytes");
   EXPECT_EQ(namesIn(dir_ / "to"), std::set<std::string>{"a.txt"});  // no temporary left
   EXPECT_EQ(contents(in("from", "a.txt")), "new bytes");
@@ -63,7 +80,7 @@ TEST_F(FolderOps, AFailedWriteLeavesTheTargetAsItWasAndNoTemporary) {
   put(in("from", "a.txt"), "new bytes");
   put(in("to", "a.txt"), "old bytes");
   fileFaults().failWrite = 1;
-  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), true), ENOSPC);
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), true)), "CannotWrite ENOSPC");
   EXPECT_EQ(contents(in("to", "a.txt")), "old bytes");
   EXPECT_EQ(namesIn(dir_ / "to"), std::set<std::string>{"a.txt"});
 }
@@ -80,7 +97,7 @@ TEST_F(FolderOps, ACopyKilledMidwayLeavesNoHalfFileUnderTheTargetName) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       fileFaults().afterWrite = [](std::size_t) { ::raise(SIGKILL); };
-      copyFileInto(from_.get(), name, to_.get(), true);
+      (void)copyFileInto(from_.get(), name, to_.get(), true);
       ::_exit(0);
     }
     int status = 0;
@@ -90,7 +107,7 @@ TEST_F(FolderOps, ACopyKilledMidwayLeavesNoHalfFileUnderTheTargetName) {
   EXPECT_EQ(contents(in("to", "big.bin")), "old bytes");
   EXPECT_FALSE(fs::exists(in("to", "fresh.bin")));
   for (const std::string& left : namesIn(dir_ / "to")) {
-    EXPECT_TRUE(left == "big.bin" || (left.front() == '.' && left.ends_with(".part"))) << left;
+    EXPECT_TRUE(left == "big.bin" || (left.front() == '.' && left.ends_with(".tmp"))) << left;
   }
 }
 
@@ -98,25 +115,25 @@ TEST_F(FolderOps, NoPlantedLinkIsFollowed) {
   put(dir_ / "outside.txt", "outside");
   fs::create_symlink(dir_ / "outside.txt", in("from", "link.txt"));
   // A link as the source is refused, as a copy and as a move.
-  EXPECT_EQ(copyFileInto(from_.get(), "link.txt", to_.get(), false), FOLDER_OP_NOT_PLAIN_FILE);
-  EXPECT_EQ(moveFileInto(from_.get(), "link.txt", to_.get(), false), FOLDER_OP_NOT_PLAIN_FILE);
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "link.txt", to_.get(), false)), "NotPlainFile");
+  EXPECT_EQ(outcome(moveFileInto(from_.get(), "link.txt", to_.get(), false)), "NotPlainFile");
   EXPECT_FALSE(fs::exists(fs::symlink_status(in("to", "link.txt"))));
   // A link where the copy goes is replaced as a whole, not written through.
   put(in("from", "a.txt"), "new bytes");
   fs::create_symlink(dir_ / "outside.txt", in("to", "a.txt"));
-  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), false), EEXIST);
-  EXPECT_EQ(copyFileInto(from_.get(), "a.txt", to_.get(), true), 0);
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), false)), "Exists EEXIST");
+  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), true)), "done");
   EXPECT_FALSE(fs::is_symlink(in("to", "a.txt")));
   EXPECT_EQ(contents(in("to", "a.txt")), "new bytes");
   // Removing a link removes the link only.
-  EXPECT_EQ(removeFileIn(from_.get(), "link.txt"), 0);
+  EXPECT_EQ(outcome(removeFileIn(from_.get(), "link.txt")), "done");
   EXPECT_EQ(contents(dir_ / "outside.txt"), "outside");
   // Names that would leave the folder are refused.
   for (const char* bad : {"../outside.txt", "", ".", ".."}) {
-    EXPECT_EQ(copyFileInto(from_.get(), bad, to_.get(), true), FOLDER_OP_BAD_NAME) << bad;
-    EXPECT_EQ(removeFileIn(from_.get(), bad), FOLDER_OP_BAD_NAME) << bad;
-    EXPECT_EQ(renameNoReplace(from_.get(), "a.txt", bad), FOLDER_OP_BAD_NAME) << bad;
-    EXPECT_EQ(makeFolderIn(from_.get(), bad), FOLDER_OP_BAD_NAME) << bad;
+    EXPECT_EQ(outcome(copyFileInto(from_.get(), bad, to_.get(), true)), "BadName") << bad;
+    EXPECT_EQ(outcome(removeFileIn(from_.get(), bad)), "BadName") << bad;
+    EXPECT_EQ(outcome(renameNoReplace(from_.get(), "a.txt", bad)), "BadName") << bad;
+    EXPECT_EQ(outcome(makeFolderIn(from_.get(), bad)), "BadName") << bad;
   }
   EXPECT_EQ(contents(dir_ / "outside.txt"), "outside");
 }
@@ -125,9 +142,9 @@ TEST_F(FolderOps, AMoveWithinAVolumeIsARenameAndNeverReplacesUnasked) {
   put(in("from", "a.txt"), "moved");
   const ino_t before = inode(in("from", "a.txt"));
   put(in("to", "a.txt"), "there");
-  EXPECT_EQ(moveFileInto(from_.get(), "a.txt", to_.get(), false), EEXIST);
+  EXPECT_EQ(outcome(moveFileInto(from_.get(), "a.txt", to_.get(), false)), "Exists EEXIST");
   EXPECT_EQ(contents(in("to", "a.txt")), "there");
-  EXPECT_EQ(moveFileInto(from_.get(), "a.txt", to_.get(), true), 0);
+  EXPECT_EQ(outcome(moveFileInto(from_.get(), "a.txt", to_.get(), true)), "done");
   EXPECT_EQ(contents(in("to", "a.txt")), "moved");
   EXPECT_EQ(inode(in("to", "a.txt")), before);
   EXPECT_FALSE(fs::exists(in("from", "a.txt")));
@@ -144,7 +161,7 @@ TEST_F(FolderOps, AMoveToAnotherVolumeCopiesThenRemovesTheSource) {
   ASSERT_NE(::mkdtemp(other.data()), nullptr);
   FileDescriptor there(openFolder(other));
   put(in("from", "a.txt"), "moved");
-  EXPECT_EQ(moveFileInto(from_.get(), "a.txt", there.get(), false), 0);
+  EXPECT_EQ(outcome(moveFileInto(from_.get(), "a.txt", there.get(), false)), "done");
   EXPECT_EQ(contents(fs::path(other) / "a.txt"), "moved");
   EXPECT_FALSE(fs::exists(in("from", "a.txt")));
   fs::remove_all(other);
@@ -153,18 +170,18 @@ TEST_F(FolderOps, AMoveToAnotherVolumeCopiesThenRemovesTheSource) {
 TEST_F(FolderOps, RenameRefusesATakenNameAndMakeFolderAnExistingOne) {
   put(in("from", "a.txt"), "a");
   put(in("from", "b.txt"), "b");
-  EXPECT_EQ(renameNoReplace(from_.get(), "a.txt", "b.txt"), EEXIST);
+  EXPECT_EQ(outcome(renameNoReplace(from_.get(), "a.txt", "b.txt")), "Exists EEXIST");
   EXPECT_EQ(contents(in("from", "a.txt")), "a");
   EXPECT_EQ(contents(in("from", "b.txt")), "b");
-  EXPECT_EQ(renameNoReplace(from_.get(), "a.txt", "c.txt"), 0);
+  EXPECT_EQ(outcome(renameNoReplace(from_.get(), "a.txt", "c.txt")), "done");
   EXPECT_EQ(namesIn(dir_ / "from"), (std::set<std::string>{"b.txt", "c.txt"}));
-  EXPECT_EQ(renameNoReplace(from_.get(), "gone.txt", "d.txt"), ENOENT);
+  EXPECT_EQ(outcome(renameNoReplace(from_.get(), "gone.txt", "d.txt")), "CannotRename ENOENT");
 
-  EXPECT_EQ(makeFolderIn(from_.get(), "new"), 0);
+  EXPECT_EQ(outcome(makeFolderIn(from_.get(), "new")), "done");
   EXPECT_TRUE(fs::is_directory(in("from", "new")));
-  EXPECT_EQ(makeFolderIn(from_.get(), "new"), EEXIST);
-  EXPECT_EQ(makeFolderIn(from_.get(), "b.txt"), EEXIST);
-  EXPECT_EQ(removeFileIn(from_.get(), "new"), EISDIR);
+  EXPECT_EQ(outcome(makeFolderIn(from_.get(), "new")), "Exists EEXIST");
+  EXPECT_EQ(outcome(makeFolderIn(from_.get(), "b.txt")), "Exists EEXIST");
+  EXPECT_EQ(outcome(removeFileIn(from_.get(), "new")), "NotPlainFile EISDIR");
   EXPECT_TRUE(fs::is_directory(in("from", "new")));
 }
 

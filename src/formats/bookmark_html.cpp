@@ -1,15 +1,17 @@
 // Bookmark HTML through a real HTML parser: the files browsers write are loose
 // HTML (DT and P left open), which the parser's tree rules settle the way a
 // browser does. The tree is walked with an explicit stack, never recursion.
+#include "formats/bookmark_html.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "cli/formats.h"
+#include "formats/fields.h"
 
-namespace cli {
+namespace formats {
 
 namespace {
 
@@ -197,4 +199,4 @@ std::string bookmarkHtml(const std::vector<IndexEntry>& entries) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "cli/browsers.h"
+#include "formats/firefox_places.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -9,29 +9,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
-#include "cli/index_file.h"
+#include "core/paths.h"
+#include "formats/bookmark_html.h"
+#include "formats/profile_folders.h"
 
-namespace cli {
+namespace formats {
 
 namespace {
-
-// Folders deeper than this are bad input, not bookmarks.
-constexpr std::size_t MAX_DEPTH = 200;
-
-bool isDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string home() {
-  const char* h = std::getenv("HOME");
-  if (h == nullptr || *h == '\0') throw Failure{EXIT_FINDING, "HOME is not set; give --profile"};
-  return h;
-}
 
 struct Node {
   std::int64_t id = 0, parent = 0, position = 0;
@@ -87,21 +73,21 @@ std::string immutableUri(const std::string& path) {
 Parsed readFirefoxPlaces(const std::string& placesPath) {
   struct stat info {};
   if (::stat(placesPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw Failure{EXIT_FINDING, "Cannot open " + placesPath + ": no such database"};
+    throw FormatError("Cannot open " + placesPath + ": no such database");
   }
   Database database;
   if (sqlite3_open_v2(immutableUri(placesPath).c_str(), &database.db,
                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-    throw Failure{EXIT_FINDING, "Cannot open " + placesPath + ": " +
-                                    (database.db ? sqlite3_errmsg(database.db) : "out of memory")};
+    throw FormatError("Cannot open " + placesPath + ": " +
+                      (database.db ? sqlite3_errmsg(database.db) : "out of memory"));
   }
   Statement query;
   const char* sql =
       "SELECT b.id, b.type, b.parent, b.position, b.title, p.url, b.guid "
       "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk";
   if (sqlite3_prepare_v2(database.db, sql, -1, &query.stmt, nullptr) != SQLITE_OK) {
-    throw Failure{EXIT_FINDING, placesPath + " holds no bookmarks a browser wrote: " +
-                                    sqlite3_errmsg(database.db)};
+    throw FormatError(placesPath +
+                      " holds no bookmarks a browser wrote: " + sqlite3_errmsg(database.db));
   }
   std::map<std::int64_t, Node> nodes;
   std::map<std::int64_t, std::vector<std::int64_t>> children;
@@ -119,7 +105,7 @@ Parsed readFirefoxPlaces(const std::string& placesPath) {
     nodes[node.id] = std::move(node);
   }
   if (rc != SQLITE_DONE) {
-    throw Failure{EXIT_FINDING, "Cannot read " + placesPath + ": " + sqlite3_errmsg(database.db)};
+    throw FormatError("Cannot read " + placesPath + ": " + sqlite3_errmsg(database.db));
   }
   for (auto& [parent, list] : children) {
     std::stable_sort(list.begin(), list.end(), [&](std::int64_t a, std::int64_t b) {
@@ -156,7 +142,7 @@ Parsed readFirefoxPlaces(const std::string& placesPath) {
     const std::string where = "bookmark " + std::to_string(node.id);
     if (node.type == 2) {
       if (node.guid == "tags________") continue;
-      if (stack.size() >= MAX_DEPTH) {
+      if (stack.size() >= MAX_FOLDER_DEPTH) {
         parsed.skipped.push_back(where + ": folders nested too deep");
         continue;
       }
@@ -175,66 +161,10 @@ Parsed readFirefoxPlaces(const std::string& placesPath) {
   return parsed;
 }
 
-Parsed parseChromiumBookmarks(std::string_view text) {
-  const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("roots") ||
-      !doc["roots"].is_object()) {
-    throw Failure{EXIT_FINDING, "not a browser's Bookmarks file (no \"roots\"); nothing imported"};
-  }
-  Parsed parsed;
-  auto textOf = [](const nlohmann::json& node, const char* key) {
-    const auto it = node.find(key);
-    return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  struct Frame {
-    const nlohmann::json* children;
-    std::size_t next;
-  };
-  std::size_t number = 0;
-  for (const char* root : {"bookmark_bar", "other", "synced"}) {
-    const auto it = doc["roots"].find(root);
-    if (it == doc["roots"].end() || !it->is_object()) continue;
-    std::vector<std::string> folders{textOf(*it, "name")};
-    std::vector<Frame> stack;
-    const auto kids = it->find("children");
-    if (kids != it->end() && kids->is_array()) stack.push_back({&*kids, 0});
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
-      if (frame.next >= frame.children->size()) {
-        stack.pop_back();
-        folders.pop_back();
-        continue;
-      }
-      const nlohmann::json& node = (*frame.children)[frame.next++];
-      if (!node.is_object()) continue;
-      const std::string where = "bookmark " + std::to_string(++number);
-      const std::string type = textOf(node, "type");
-      if (type == "folder") {
-        const auto sub = node.find("children");
-        if (sub == node.end() || !sub->is_array()) continue;
-        if (stack.size() >= MAX_DEPTH) {
-          parsed.skipped.push_back(where + ": folders nested too deep");
-          continue;
-        }
-        folders.push_back(textOf(node, "name"));
-        stack.push_back({&*sub, 0});
-      } else if (type == "url") {
-        const std::string url = textOf(node, "url");
-        if (url.empty()) {
-          parsed.skipped.push_back(where + ": a link without an address");
-        } else {
-          parsed.items.push_back({textOf(node, "name"), url, folderPath(folders), where});
-        }
-      }
-    }
-  }
-  return parsed;
-}
-
 std::string defaultFirefoxProfile() {
-  const std::string base = home() + "/.mozilla/firefox";
+  const std::string base = homeFolder() + "/.mozilla/firefox";
   std::ifstream ini(base + "/profiles.ini");
-  if (!ini) throw Failure{EXIT_FINDING, "no " + base + "/profiles.ini; give --profile"};
+  if (!ini) throw FormatError("no " + base + "/profiles.ini; give --profile");
   std::string line, section, installDefault, markedDefault, first;
   std::string path;
   bool relative = true, isDefault = false;
@@ -272,19 +202,9 @@ std::string defaultFirefoxProfile() {
   }
   endProfile();
   for (const std::string& p : {installDefault, markedDefault, first}) {
-    if (!p.empty() && isDirectory(p)) return p;
+    if (!p.empty() && isFolder(p)) return p;
   }
-  throw Failure{EXIT_FINDING, "no profile in " + base + "/profiles.ini; give --profile"};
+  throw FormatError("no profile in " + base + "/profiles.ini; give --profile");
 }
 
-std::string defaultChromiumProfile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = xdg != nullptr && *xdg == '/' ? xdg : home() + "/.config";
-  for (const char* browser : {"chromium", "google-chrome"}) {
-    const std::string p = config + "/" + browser + "/Default";
-    if (isDirectory(p)) return p;
-  }
-  throw Failure{EXIT_FINDING, "no " + config + "/chromium/Default; give --profile"};
-}
-
-}  // namespace cli
+}  // namespace formats

@@ -1,0 +1,75 @@
+// add: one entry appended, by the strict field rule and the duplicate rule.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands/command.h"
+#include "cli/exit_codes.h"
+#include "cli/index_file.h"
+#include "cli/output.h"
+#include "core/entry_rules.h"
+#include "formats/fields.h"
+
+namespace cli {
+
+namespace {
+
+struct AddOptions {
+  std::string file, name, address, what, kind;
+  bool backup = false;
+};
+
+int add(const AddOptions& o) {
+  const IndexKind kind = kindFor(o.file, o.kind, IndexKind::Web);
+  if (o.name.empty() || o.address.empty()) {
+    throw Failure{EXIT_ERROR, "an entry needs a name and an address; nothing added"};
+  }
+  formats::Notes refused;
+  const IndexEntry entry =
+      formats::entryOf({o.name, o.address, o.what, ""}, formats::FieldMode::Strict, refused);
+  if (!refused.lines.empty())
+    throw Failure{EXIT_ERROR, "--" + refused.lines.front() + "; nothing added"};
+  std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);
+  const std::int32_t duplicate =
+      findDuplicate(kind, entry, entries, static_cast<std::int32_t>(entries.size()));
+  if (duplicate >= 0) {
+    throw Failure{EXIT_ERROR,
+                  std::string(kind == IndexKind::Web ? "This WEB SITE already exists!"
+                                                     : "This E-MAIL ADDRESS already exists!") +
+                      " (item " + std::to_string(duplicate + 1) + ")"};
+  }
+  if (static_cast<std::int32_t>(entries.size()) >= INDEX_SLOTS) {
+    throw Failure{EXIT_ERROR, shownName(o.file) + " is full (" + std::to_string(INDEX_SLOTS) +
+                                  " entries); nothing added"};
+  }
+  entries.push_back(entry);
+  saveIndex(o.file, entries, o.backup);
+  note(shownName(o.file) + ": item " + std::to_string(entries.size()) + " added");
+  return EXIT_DONE;
+}
+
+}  // namespace
+
+Run setupAdd(CLI::App& command) {
+  auto o = std::make_shared<AddOptions>();
+  command.description(
+      "Append one entry. Empty name or address is refused, and so is a duplicate: for a "
+      "Web index the same address, for an E-mail index the same name and address "
+      "(exact, letter case and spaces count). A field the index cannot hold as typed (a "
+      "line break or control character, a character without a Windows-1252 byte, more "
+      "than its width) is refused. A missing FILE is a new index. Written atomically.");
+  command.add_option("FILE", o->file, "IDX file")->required();
+  command.add_option("--name", o->name, "Name, at most 60 characters")->required();
+  command.add_option("--address", o->address, "Address, at most 60 characters")->required();
+  command.add_option("--what", o->what, "What?, at most 120 characters");
+  command
+      .add_option("--kind", o->kind,
+                  "The duplicate rule; default: email when the file name holds \"mail\", "
+                  "else web")
+      ->check(CLI::IsMember({"web", "email"}));
+  command.add_flag("--backup", o->backup,
+                   "Move the old file to its .bak name first (web.idx: web.bak)");
+  return [o] { return add(*o); };
+}
+
+}  // namespace cli

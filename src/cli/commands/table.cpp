@@ -1,0 +1,31 @@
+// The command table: a new command is its own file and one row here.
+#include "cli/commands/command.h"
+
+namespace cli {
+
+Run setupVerify(CLI::App& command);
+Run setupList(CLI::App& command);
+Run setupFind(CLI::App& command);
+Run setupAdd(CLI::App& command);
+Run setupSort(CLI::App& command);
+Run setupExport(CLI::App& command);
+Run setupImport(CLI::App& command);
+Run setupQuery(CLI::App& command);
+Run setupOpen(CLI::App& command);
+Run setupCheck(CLI::App& command);
+Run setupMerge(CLI::App& command);
+
+namespace {
+
+constexpr CommandRow COMMANDS[] = {
+    {"verify", setupVerify}, {"list", setupList},   {"find", setupFind},
+    {"add", setupAdd},       {"sort", setupSort},   {"export", setupExport},
+    {"import", setupImport}, {"query", setupQuery}, {"open", setupOpen},
+    {"check", setupCheck},   {"merge", setupMerge},
+};
+
+}  // namespace
+
+std::span<const CommandRow> commandTable() { return COMMANDS; }
+
+}  // namespace cli

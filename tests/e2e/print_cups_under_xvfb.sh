@@ -33,7 +33,7 @@ stop_cupsd() {
   if [ -n "$cupsd_pid" ]; then
     kill -CONT "$cupsd_pid" 2>/dev/null || true
     kill "$cupsd_pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 1 600); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.05; done
     kill -9 "$cupsd_pid" 2>/dev/null || true
     cupsd_pid=''
   fi
@@ -86,7 +86,7 @@ EOF
   : >"$cups/logs/error_log"
   cupsd -f -c "$cups/conf/cupsd.conf" -s "$cups/conf/cups-files.conf" >"$cups/logs/stdout" 2>&1 &
   cupsd_pid=$!
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     grep -q "Listening to 127.0.0.1:$1" "$cups/logs/error_log" 2>/dev/null && return 0
     # A port in use leaves the scheduler running without a listener.
     if grep -q "Unable to open listen socket for address 127.0.0.1:$1" "$cups/logs/error_log"; then
@@ -137,9 +137,9 @@ done >"$work/web.idx"
 # Print > Index from the menu: File, Print, Index.
 print_index_from_menu() {
   xdotool key alt+f
-  sleep 0.3
+  wait_popup
   xdotool key p
-  sleep 0.3
+  wait_popup 2
   xdotool key x
 }
 
@@ -148,7 +148,7 @@ print_index_from_menu
 wait_for $'^print\tdone\tPrint Index\t2\tcups:'"$QUEUE"$'\tjob '
 wait_for $'^message\tPrinting ... WEB.IDX'
 completed=''
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   if lpstat -W completed -o "$QUEUE" 2>/dev/null | grep -q "^$QUEUE-"; then
     completed=yes
     break

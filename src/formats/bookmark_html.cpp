@@ -128,7 +128,48 @@ std::size_t folderDepth(std::string_view html) {
   return deepest;
 }
 
-Parsed parseBookmarkHtml(std::string_view html) {
+std::string withoutIcons(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  std::size_t at = 0;
+  while (at < html.size()) {
+    // ICON="data:..." and ICON_URI="...": the icons of an export, never read.
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = html.find_first_of("iI", at); i != std::string_view::npos;
+         i = html.find_first_of("iI", i + 1)) {
+      if (i > 0 && std::isspace(static_cast<unsigned char>(html[i - 1])) && html.size() - i > 5 &&
+          (html.substr(i, 5) == "ICON=" || html.substr(i, 5) == "icon=" ||
+           html.substr(i, 9) == "ICON_URI=" || html.substr(i, 9) == "icon_uri=")) {
+        found = i;
+        break;
+      }
+    }
+    if (found == std::string_view::npos) break;
+    const std::size_t eq = html.find('=', found);
+    const char quote = eq + 1 < html.size() ? html[eq + 1] : '\0';
+    if (quote != '"' && quote != '\'') {
+      out.append(html, at, eq + 1 - at);
+      at = eq + 1;
+      continue;
+    }
+    const std::size_t close = html.find(quote, eq + 2);
+    if (close == std::string_view::npos) break;
+    out.append(html, at, found - at);
+    at = close + 1;
+  }
+  out.append(html, at);
+  return out;
+}
+
+Parsed parseBookmarkHtml(std::string_view source) {
+  const std::string lean = withoutIcons(source);
+  const std::string_view html = lean;
+  if (html.size() > MAX_BOOKMARK_HTML_BYTES) {
+    throw FormatError(std::to_string(html.size() >> 20) +
+                      " MB of bookmark HTML besides its icons, more than the " +
+                      std::to_string(MAX_BOOKMARK_HTML_BYTES >> 20) +
+                      " MB it is read with; nothing imported");
+  }
   // The tree builder's time grows with the square of the nesting: a file
   // nested deeper than any real export is refused before it is built.
   if (const std::size_t depth = folderDepth(html); depth > MAX_BOOKMARK_DEPTH) {

@@ -13,6 +13,9 @@ namespace formats {
 // Files whose folders nest deeper than this are refused: no real export
 // nests more than a few dozen.
 constexpr std::size_t MAX_BOOKMARK_DEPTH = 1000;
+// The HTML is read only up to this size without its icons: the tree builder
+// takes some twenty times the text in memory, and 5001 links are under 2 MB.
+constexpr std::size_t MAX_BOOKMARK_HTML_BYTES = 16u << 20;
 
 // Each link's text is the name (its address when it has none) and its HREF
 // the address; What? is the path of folders it is in, its TAGS in brackets
@@ -20,6 +23,8 @@ constexpr std::size_t MAX_BOOKMARK_DEPTH = 1000;
 // or place: queries) are skipped. Throws FormatError for folders nested
 // deeper than MAX_BOOKMARK_DEPTH.
 Parsed parseBookmarkHtml(std::string_view html);
+// The HTML without the ICON and ICON_URI attributes of its links.
+std::string withoutIcons(std::string_view html);
 // How deep the file's folder lists (DL) nest.
 std::size_t folderDepth(std::string_view html);
 // The entries that are not deleted, in index order.

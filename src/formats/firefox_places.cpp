@@ -139,6 +139,8 @@ Parsed readFirefoxPlaces(const std::string& placesPath) {
     throw FormatError("Cannot open " + placesPath + ": no such database");
   }
   const PrivateCopy copy(placesPath);
+  // SQLite's own memory is bounded too, whatever the database asks of it.
+  sqlite3_hard_heap_limit64(256LL << 20);
   Database database;
   if (sqlite3_open_v2(copy.path().c_str(), &database.db, SQLITE_OPEN_READWRITE, nullptr) !=
       SQLITE_OK) {
@@ -164,7 +166,15 @@ Parsed readFirefoxPlaces(const std::string& placesPath) {
   std::map<std::int64_t, std::vector<std::int64_t>> children;
   std::map<std::int64_t, std::int64_t> placeOf;  // link id -> its place (fk)
   int rc;
+  std::size_t bytes = 0;
   while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+    bytes += static_cast<std::size_t>(sqlite3_column_bytes(query.stmt, 4)) +
+             static_cast<std::size_t>(sqlite3_column_bytes(query.stmt, 5));
+    if (bytes > MAX_PLACES_TEXT) {
+      throw FormatError(placesPath + ": its bookmarks hold more than " +
+                        std::to_string(MAX_PLACES_TEXT >> 20) +
+                        " MB of titles and addresses, far beyond any profile's; nothing imported");
+    }
     Node node;
     node.id = sqlite3_column_int64(query.stmt, 0);
     node.type = sqlite3_column_int(query.stmt, 1);

@@ -14,6 +14,8 @@ namespace formats {
 
 // A database larger than this with its log is refused before it is copied.
 constexpr std::uint64_t MAX_PLACES_BYTES = 512ULL << 20;
+// The titles and addresses of its bookmarks are read up to this much.
+constexpr std::size_t MAX_PLACES_TEXT = 64u << 20;
 
 // Throws FormatError when the database cannot be opened or read.
 Parsed readFirefoxPlaces(const std::string& placesPath);

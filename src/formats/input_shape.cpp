@@ -7,8 +7,12 @@
 
 #include "core/ansi.h"
 #include "core/match.h"
+#include "formats/bookmark_html.h"
+#include "formats/chromium_bookmarks.h"
 #include "formats/csv.h"
+#include "formats/firefox_json.h"
 #include "formats/parsed.h"
+#include "formats/vcard.h"
 
 namespace formats {
 
@@ -200,6 +204,29 @@ std::string unpackedBackup(std::string_view bytes, std::size_t limit) {
         "imported");
   }
   return out;
+}
+
+Parsed parseShaped(Shape shape, std::string_view bytes, std::size_t limit) {
+  if (shape == Shape::FirefoxJsonLz4) return parseFirefoxBackup(unpackedBackup(bytes, limit));
+  const std::string text = decodedText(bytes);
+  switch (shape) {
+    case Shape::BookmarkHtml:
+      return parseBookmarkHtml(text);
+    case Shape::Vcard:
+      return parseVcard(text);
+    case Shape::ChromiumJson:
+      return parseChromiumBookmarks(text);
+    case Shape::FirefoxJson:
+      return parseFirefoxBackup(text);
+    default:
+      return parseCsv(text);
+  }
+}
+
+std::string itemsText(const std::string& format, const std::vector<Imported>& items) {
+  if (format == "vcard") return vcardOf(items);
+  if (format == "csv") return csvOf(items);
+  return bookmarkHtmlOf(items);
 }
 
 }  // namespace formats

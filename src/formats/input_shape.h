@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "formats/parsed.h"
 
 namespace formats {
 
@@ -41,5 +44,15 @@ std::string formatOf(Shape shape);
 // and one LZ4 block); throws FormatError when it is broken or unpacks to more
 // than limit bytes.
 std::string unpackedBackup(std::string_view bytes, std::size_t limit);
+
+// The bytes read by the reader of their shape (a compressed backup unpacked
+// to at most limit bytes first); a shape that is no format is read as CSV,
+// whose reader refuses it. Throws FormatError.
+Parsed parseShaped(Shape shape, std::string_view bytes, std::size_t limit);
+
+// The items written in the format a shape of that name is read as (bookmark
+// HTML for "html" and "json", a vCard file for "vcard", CSV for "csv"), so
+// that the reader gives them back.
+std::string itemsText(const std::string& format, const std::vector<Imported>& items);
 
 }  // namespace formats

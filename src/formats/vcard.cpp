@@ -236,57 +236,20 @@ std::string valueText(const ContentLine& line) {
   return inCharset(bytes, parameter(line, "charset"));
 }
 
-struct PhysicalLine {
-  std::string_view text;
-  std::size_t number;
-};
-
-// The lines of the text, ended by CR, LF or CR LF.
-std::vector<PhysicalLine> physicalLines(std::string_view text) {
-  std::vector<PhysicalLine> lines;
-  std::size_t at = 0, number = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back({text.substr(at, end - at), ++number});
-    at = end + 1;
-    if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-  }
-  return lines;
-}
-
 }  // namespace
 
 Parsed parseVcard(std::string_view vcard) {
   Parsed parsed;
   parsed.addresses = true;
-  // Unfolded content lines with the line each starts on: a line that starts
-  // with a blank continues the one before, and so does the line after a
-  // quoted-printable value that ends in '='.
-  std::vector<std::pair<std::string, std::size_t>> lines;
-  bool softBreak = false;
-  for (const PhysicalLine& physical : physicalLines(vcard)) {
-    std::string_view line = physical.text;
-    if (softBreak && !lines.empty()) {
-      lines.back().first.pop_back();  // the '='
-      lines.back().first.append(line);
-    } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
-      lines.back().first.append(line.substr(1));
-    } else {
-      lines.emplace_back(std::string(line), physical.number);
-    }
-    const std::string& whole = lines.back().first;
-    softBreak = !whole.empty() && whole.back() == '=' && isQuotedPrintable(split(whole));
-  }
   bool inCard = false;
   std::size_t cardLine = 0;
   std::string fn, n, note;
   std::vector<std::string> emails;
   std::vector<std::string> otherOrder;
   std::map<std::string, int> others;
-  for (const auto& [text, number] : lines) {
+  auto handle = [&](const std::string& text, std::size_t number) {
     const ContentLine line = split(text);
-    if (!line.complete) continue;
+    if (!line.complete) return;
     const std::string& name = line.name;
     if (name == "begin" && foldText(trimBlanks(line.value)) == "vcard") {
       if (inCard)
@@ -298,13 +261,13 @@ Parsed parseVcard(std::string_view vcard) {
       note.clear();
       emails.clear();
     } else if (!inCard) {
-      continue;
+      return;
     } else if (name == "end" && foldText(trimBlanks(line.value)) == "vcard") {
       inCard = false;
       const std::string where = "line " + std::to_string(cardLine);
       if (emails.empty()) {
         parsed.skipped.push_back(where + ": a card without an e-mail address");
-        continue;
+        return;
       }
       const std::string cardName = !trimBlanks(fn).empty() ? vcardValue(fn) : nameFromN(n);
       for (const std::string& email : emails) {
@@ -325,7 +288,35 @@ Parsed parseVcard(std::string_view vcard) {
       for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (others[shown]++ == 0) otherOrder.push_back(shown);
     }
+  };
+  // Content lines unfolded as they are read, each with the line it starts
+  // on: a line that starts with a blank continues the one before, and so
+  // does the line after a quoted-printable value that ends in '='. Lines end
+  // in CR, LF or CR LF.
+  std::string current;
+  std::size_t currentLine = 0;
+  bool softBreak = false;
+  std::size_t at = 0, number = 0;
+  while (at < vcard.size()) {
+    std::size_t end = vcard.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = vcard.size();
+    const std::string_view line = vcard.substr(at, end - at);
+    ++number;
+    at = end + 1;
+    if (end < vcard.size() && vcard[end] == '\r' && at < vcard.size() && vcard[at] == '\n') ++at;
+    if (softBreak && currentLine > 0) {
+      current.pop_back();  // the '='
+      current.append(line);
+    } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && currentLine > 0) {
+      current.append(line.substr(1));
+    } else {
+      if (currentLine > 0) handle(current, currentLine);
+      current.assign(line);
+      currentLine = number;
+    }
+    softBreak = !current.empty() && current.back() == '=' && isQuotedPrintable(split(current));
   }
+  if (currentLine > 0) handle(current, currentLine);
   if (inCard)
     parsed.skipped.push_back("line " + std::to_string(cardLine) + ": a card that never ends");
   if (!otherOrder.empty()) {

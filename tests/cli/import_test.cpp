@@ -586,6 +586,12 @@ TEST_F(Places, HostileDatabasesAreRefused) {
        "NULL);"
        "INSERT INTO moz_bookmarks VALUES (10, 1, 1, 2, 0, 'Long', 'b1');",
        CODE_NOTHING, "an address longer than any browser takes"},
+      {"68 MB of titles",
+       "INSERT INTO moz_places VALUES (1, 'https://t.example/', NULL);"
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 17000) "
+       "INSERT INTO moz_bookmarks SELECT 10 + i, 1, 1, 2, i, printf('%.*c', 4000, 'x'), 'b' || i "
+       "FROM n;",
+       CODE_ERROR, "more than 64 MB of titles and addresses"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,15 +14,11 @@
 #include "core/duplicate_set.h"
 #include "core/entry_rules.h"
 #include "core/file_error.h"
-#include "formats/bookmark_html.h"
 #include "formats/chromium_bookmarks.h"
-#include "formats/csv.h"
 #include "formats/fields.h"
-#include "formats/firefox_json.h"
 #include "formats/firefox_places.h"
 #include "formats/input_shape.h"
 #include "formats/tidy.h"
-#include "formats/vcard.h"
 
 namespace cli {
 
@@ -38,26 +34,6 @@ struct Source {
   std::string format;  // html, csv, vcard or json: what the rejects are written as
   formats::Parsed parsed;
 };
-
-formats::Parsed parsedAs(formats::Shape shape, const std::string& bytes) {
-  if (shape == formats::Shape::FirefoxJsonLz4) {
-    return formats::parseFirefoxBackup(
-        formats::unpackedBackup(bytes, static_cast<std::size_t>(MAX_INPUT_BYTES)));
-  }
-  const std::string text = formats::decodedText(bytes);
-  switch (shape) {
-    case formats::Shape::BookmarkHtml:
-      return formats::parseBookmarkHtml(text);
-    case formats::Shape::Vcard:
-      return formats::parseVcard(text);
-    case formats::Shape::ChromiumJson:
-      return formats::parseChromiumBookmarks(text);
-    case formats::Shape::FirefoxJson:
-      return formats::parseFirefoxBackup(text);
-    default:
-      return formats::parseCsv(text);
-  }
-}
 
 // The items of the input the options name, the format told from its content
 // and checked against --format.
@@ -95,7 +71,7 @@ Source readSource(const ImportOptions& o) {
                                   "vCard, bookmark JSON); nothing imported"};
   }
   source.format = formats::formatOf(shape);
-  source.parsed = parsedAs(shape, bytes);
+  source.parsed = formats::parseShaped(shape, bytes, static_cast<std::size_t>(MAX_INPUT_BYTES));
   return source;
 }
 
@@ -108,12 +84,6 @@ std::string rejectsPath(const ImportOptions& o, const std::string& format) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.resize(dot);
   const std::string extension = format == "vcard" ? "vcf" : format == "csv" ? "csv" : "html";
   return base + ".rejects." + extension;
-}
-
-std::string rejectsText(const std::string& format, const std::vector<formats::Imported>& items) {
-  if (format == "vcard") return formats::vcardOf(items);
-  if (format == "csv") return formats::csvOf(items);
-  return formats::bookmarkHtmlOf(items);
 }
 
 std::string plural(std::size_t n, const std::string& one, const std::string& many) {
@@ -188,7 +158,7 @@ int import(const ImportOptions& o) {
   if (!rejected.empty()) {
     rejects = rejectsPath(o, source.format);
     for (const std::string& line : rejectReports) note(line + "; written to " + rejects);
-    const Status written = replaceFile(rejects, rejectsText(source.format, rejected));
+    const Status written = replaceFile(rejects, formats::itemsText(source.format, rejected));
     if (!written) {
       throw Failure{EXIT_ERROR, errorText(written.error()) +
                                     "; the rejected entries could not be kept, " + o.output +

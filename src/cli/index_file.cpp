@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cli/exit_codes.h"
 #include "cli/output.h"
@@ -70,6 +72,35 @@ void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, 
   } catch (const FileError& e) {
     throw Failure{EXIT_ERROR, e.description + "; " + path + " is as it was"};
   }
+}
+
+namespace {
+
+// The wait for another program's lock: LINKDEX_LOCK_WAIT_MS when it is a
+// number of milliseconds (0 to an hour), else the programs' own wait.
+std::chrono::milliseconds lockWait() {
+  const char* text = std::getenv("LINKDEX_LOCK_WAIT_MS");
+  if (text == nullptr || *text == '\0') return INDEX_LOCK_WAIT;
+  char* end = nullptr;
+  errno = 0;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || ms < 0 || ms > 3600000) return INDEX_LOCK_WAIT;
+  return std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
+IndexLock lockForChange(const std::string& path) {
+  Result<IndexLock> lock = lockIndex(path, lockWait());
+  if (!lock) {
+    const Error& e = lock.error();
+    if (e.kind == ErrorKind::Busy) {
+      throw Failure{EXIT_ERROR, e.what + "; try again when it is done. " + path + " is as it was"};
+    }
+    throw Failure{EXIT_ERROR,
+                  e.what + ": " + std::strerror(e.systemError) + "; " + path + " is as it was"};
+  }
+  return std::move(lock).value();
 }
 
 IndexKind kindFor(const std::string& path, const std::string& option, IndexKind fallback) {

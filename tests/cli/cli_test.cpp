@@ -56,6 +56,16 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// The files in folder, without the hidden lock files our programs leave beside an index.
+std::ptrdiff_t filesIn(const fs::path& folder) {
+  std::ptrdiff_t count = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (!(name.starts_with(".") && name.ends_with(".lock"))) ++count;
+  }
+  return count;
+}
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -379,7 +389,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const CliRun import =
       cli({"import", "--format", "csv", path("in.csv"), "-o", (mountPoint / "web.idx").string()});
   const std::string after = readFile(mountPoint / "web.idx");
-  const auto left = std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
+  const auto left = filesIn(mountPoint);
   umount(mountPoint.c_str());
   for (const CliRun* run : {&add, &sort, &import}) {
     EXPECT_EQ(run->code, CODE_ERROR);
@@ -402,7 +412,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const CliRun tooBig =
       cli({"import", "--format", "csv", path("many.csv"), "-o", (full / "web.idx").string()});
   const std::string kept = readFile(full / "web.idx");
-  const auto files = std::distance(fs::directory_iterator(full), fs::directory_iterator());
+  const auto files = filesIn(full);
   umount(full.c_str());
   EXPECT_EQ(tooBig.code, CODE_ERROR);
   EXPECT_NE(tooBig.err.find("is as it was"), std::string::npos) << tooBig.err;

@@ -103,6 +103,15 @@ IndexLock lockForChange(const std::string& path) {
   return std::move(lock).value();
 }
 
+std::int32_t checkedItem(const std::string& path, std::int64_t n, std::size_t count,
+                         const std::string& after) {
+  if (n < 1 || n > static_cast<std::int64_t>(count)) {
+    throw Failure{EXIT_ERROR, "no item " + std::to_string(n) + " in " + shownName(path) +
+                                  " (it holds " + std::to_string(count) + ")" + after};
+  }
+  return static_cast<std::int32_t>(n);
+}
+
 IndexKind kindFor(const std::string& path, const std::string& option, IndexKind fallback) {
   if (option == "web") return IndexKind::Web;
   if (option == "email") return IndexKind::Email;

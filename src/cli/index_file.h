@@ -43,6 +43,12 @@ void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, 
 // throws Failure (EXIT_ERROR) when the wait runs out or no lock can be made.
 IndexLock lockForChange(const std::string& path);
 
+// Item number n of an index of count entries, as the number it is; throws
+// Failure (EXIT_ERROR) naming the item and what the index holds, with after
+// ("; nothing changed") behind, when there is no such item.
+std::int32_t checkedItem(const std::string& path, std::int64_t n, std::size_t count,
+                         const std::string& after = "");
+
 // --kind web|email, or from the file name: one whose bare name holds "mail"
 // (any case) is an e-mail index, fallback otherwise.
 IndexKind kindFor(const std::string& path, const std::string& option, IndexKind fallback);

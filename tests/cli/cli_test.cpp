@@ -89,8 +89,8 @@ class Cli : public ::testing::Test {
 // ---- usage ----
 
 TEST_F(Cli, EveryCommandHasHelpAndBadUsageIsCodeTwo) {
-  for (const char* command :
-       {"verify", "list", "find", "add", "sort", "export", "import", "query", "open", "check"}) {
+  for (const char* command : {"verify", "list", "find", "add", "edit", "delete", "sort", "export",
+                              "import", "query", "open", "check"}) {
     const CliRun help = cli({command, "--help"});
     EXPECT_EQ(help.code, 0) << command;
     EXPECT_NE(help.out.find(command), std::string::npos) << command;

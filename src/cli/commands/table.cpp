@@ -7,6 +7,8 @@ Run setupVerify(CLI::App& command);
 Run setupList(CLI::App& command);
 Run setupFind(CLI::App& command);
 Run setupAdd(CLI::App& command);
+Run setupEdit(CLI::App& command);
+Run setupDelete(CLI::App& command);
 Run setupSort(CLI::App& command);
 Run setupExport(CLI::App& command);
 Run setupImport(CLI::App& command);
@@ -18,10 +20,10 @@ Run setupMerge(CLI::App& command);
 namespace {
 
 constexpr CommandRow COMMANDS[] = {
-    {"verify", setupVerify}, {"list", setupList},   {"find", setupFind},
-    {"add", setupAdd},       {"sort", setupSort},   {"export", setupExport},
-    {"import", setupImport}, {"query", setupQuery}, {"open", setupOpen},
-    {"check", setupCheck},   {"merge", setupMerge},
+    {"verify", setupVerify}, {"list", setupList},     {"find", setupFind}, {"add", setupAdd},
+    {"edit", setupEdit},     {"delete", setupDelete}, {"sort", setupSort}, {"export", setupExport},
+    {"import", setupImport}, {"query", setupQuery},   {"open", setupOpen}, {"check", setupCheck},
+    {"merge", setupMerge},
 };
 
 }  // namespace

@@ -1,0 +1,194 @@
+// linkdex-cli for every day: entries changed and removed from the shell and
+// read back with the program's reader, and open keeping to what a browser or
+// a mail client should be given.
+#include <nlohmann/json.hpp>
+
+#include "cli_files.h"
+
+using namespace clifiles;
+
+namespace {
+
+class Daily : public CliFolder {};
+
+const IndexEntry SMITH = entry("Smith", "http://smith.example/", "tools");
+const IndexEntry JONES = entry("  Jones", "http://jones.example/", "shop");
+const IndexEntry BROWN = entry("Brown", "http://brown.example/", "");
+
+TEST_F(Daily, EditStoresTheTextsAsGivenAndAnEmptiedNameMarksTheEntryDeleted) {
+  struct Case {
+    std::vector<std::string> args;
+    IndexEntry second;  // item 2 afterwards
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--name", "Jones & Co"}, entry("Jones & Co", "http://jones.example/", "shop"), "changed"},
+      {{"--what", "  spaced  ", "--address", ""}, entry("  Jones", "", "  spaced  "), "changed"},
+      {{"--name", "Zoë"}, entry("Zoë", "http://jones.example/", "shop"), "changed"},
+      // Modify's rule: the old 60 characters stay behind the mark, the other fields as given.
+      {{"--name", "", "--what", "gone"},
+       marked(entry("  Jones", "http://jones.example/", "gone")),
+       "marked deleted"},
+      {{"--name", "   "}, marked(JONES), "marked deleted"},
+      {{"--address", std::string(60, 'a')},
+       entry("  Jones", std::string(60, 'a'), "shop"),
+       "changed"},
+      {{"--name", "  Jones"}, JONES, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    put("web.idx", {SMITH, JONES, BROWN});
+    std::vector<std::string> args = {"edit", path("web.idx"), "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, 0) << c.args[0] << run.err;
+    EXPECT_NE(run.err.find("item 2 " + c.message), std::string::npos) << run.err;
+    EXPECT_EQ(readBack(dir / "web.idx"), (std::vector<IndexEntry>{SMITH, c.second, BROWN}))
+        << c.args[0] << " " << c.args[1];
+  }
+  // A deleted entry given a name again is no longer deleted.
+  put("web.idx", {SMITH, marked(JONES)});
+  ASSERT_EQ(cli({"edit", path("web.idx"), "2", "--name", "Back"}).code, 0);
+  EXPECT_EQ(readBack(dir / "web.idx")[1], entry("Back", "http://jones.example/", "shop"));
+  // --backup keeps the file as it was.
+  put("web.idx", {SMITH, JONES});
+  const std::string before = bytes("web.idx");
+  ASSERT_EQ(cli({"edit", path("web.idx"), "1", "--what", "x", "--backup"}).code, 0);
+  EXPECT_EQ(bytes("web.bak"), before);
+}
+
+// Each refusal exits 2 and leaves the file's bytes as they were.
+TEST_F(Daily, EditAndDeleteRefuseWithNothingWritten) {
+  put("web.idx", {SMITH, JONES, BROWN});
+  writeFile(dir / "short.idx", idx({SMITH}) + std::string(100, 'x') + "\r\n");
+  writeFile(dir / "unended.idx", idx({SMITH}) + std::string(240, 'y'));
+  const std::string before = bytes("web.idx");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"edit", path("web.idx"), "4", "--name", "x"}, "no item 4 in WEB.IDX (it holds 3)"},
+      {{"edit", path("web.idx"), "0", "--name", "x"}, "no item 0"},
+      {{"edit", path("web.idx"), "1"}, "give --name, --address or --what"},
+      {{"edit", path("web.idx"), "1", "--name", std::string(61, 'n')}, "more than its 60"},
+      {{"edit", path("web.idx"), "1", "--what", std::string(121, 'w')}, "more than its 120"},
+      {{"edit", path("web.idx"), "1", "--address", "a\nb"}, "line break"},
+      {{"edit", path("web.idx"), "1", "--name", "日本"}, "cannot hold"},
+      {{"edit", path("web.idx"), "1", "--name", "\xC3\xBBmark"}, "marks a deleted entry"},
+      {{"delete", path("web.idx"), "2", "4"}, "no item 4 in WEB.IDX (it holds 3)"},
+      {{"delete", path("web.idx"), "-1"}, "no item -1"},
+      {{"delete", path("web.idx"), "1", "9", "--purge"}, "no item 9"},
+      {{"delete", path("missing.idx"), "1"}, "missing.idx"},
+      {{"delete", path("unended.idx"), "1"}, "nothing changed"},
+      {{"edit", path("short.idx"), "1", "--name", "x"}, "not an IDX-file"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.code, 2) << c.args[2] << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[2] << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+  EXPECT_EQ(bytes("web.idx"), before);
+  EXPECT_FALSE(fs::exists(dir / "missing.idx"));
+  EXPECT_EQ(bytes("unended.idx"), idx({SMITH}) + std::string(240, 'y'));
+}
+
+TEST_F(Daily, DeleteMarksAsAnEmptiedNameDoesAndPurgeRemovesAtOnce) {
+  put("web.idx", {SMITH, JONES, BROWN});
+  const CliRun run = cli({"delete", path("web.idx"), "3", "1", "3"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("items 1, 3 marked deleted"), std::string::npos) << run.err;
+  EXPECT_EQ(readBack(dir / "web.idx"),
+            (std::vector<IndexEntry>{marked(SMITH), JONES, marked(BROWN)}));
+  // The same mark as edit's emptied name, and sort then removes them.
+  put("other.idx", {SMITH, JONES, BROWN});
+  ASSERT_EQ(cli({"edit", path("other.idx"), "1", "--name", ""}).code, 0);
+  ASSERT_EQ(cli({"edit", path("other.idx"), "3", "--name", ""}).code, 0);
+  EXPECT_EQ(bytes("other.idx"), bytes("web.idx"));
+  ASSERT_EQ(cli({"sort", path("web.idx"), "--by", "name"}).code, 0);
+  EXPECT_EQ(readBack(dir / "web.idx"), (std::vector<IndexEntry>{JONES}));
+
+  put("web.idx", {SMITH, JONES, BROWN, marked(entry("Old", "old.example"))});
+  const CliRun purge = cli({"delete", path("web.idx"), "2", "1", "--purge", "--json"});
+  EXPECT_EQ(purge.code, 0) << purge.err;
+  EXPECT_EQ(readBack(dir / "web.idx"),
+            (std::vector<IndexEntry>{BROWN, marked(entry("Old", "old.example"))}));
+  const nlohmann::json json = nlohmann::json::parse(purge.out);
+  EXPECT_EQ(json["items"], nlohmann::json::array({1, 2}));
+  EXPECT_EQ(json["purged"], true);
+  EXPECT_EQ(json["entries"], 2);
+}
+
+// ---- open ----
+
+TEST_F(Daily, OpenOpensOnlyWhatABrowserOrAMailClientShould) {
+  const fs::path bin = root / "bin";
+  fs::create_directory(bin);
+  writeFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$ARGS_OUT\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::vector<std::string> env = {"PATH=" + bin.string() + ":/usr/bin:/bin",
+                                        "ARGS_OUT=" + (root / "args").string()};
+  const struct {
+    std::string address;
+    std::string opened;  // empty: refused
+    std::string named;   // what the refusal names
+  } cases[] = {
+      {"http://a.example/", "http://a.example/", ""},
+      {"HTTPS://a.example/", "HTTPS://a.example/", ""},
+      {"ftp://files.example/x", "ftp://files.example/x", ""},
+      {"a.example/page", "http://a.example/page", ""},
+      {"a.example:8080/page", "http://a.example:8080/page", ""},
+      {"localhost:3000", "http://localhost:3000", ""},
+      {"file:///etc/passwd", "", "\"file:\""},
+      {"FILE:///etc/passwd", "", "\"file:\""},
+      {"javascript:alert(1)", "", "\"javascript:\""},
+      {"data:text/html,<script>x</script>", "", "\"data:\""},
+      {"vbscript:msgbox", "", "\"vbscript:\""},
+      {"smb://evil.example/share", "", "\"smb:\""},
+      {"ms-msdt:/id", "", "\"ms-msdt:\""},
+      {"mailto:a@example.org", "", "\"mailto:\""},
+      {"/etc/passwd", "", "a local path"},
+      {"~/secret", "", "a local path"},
+      {"../up", "", "a local path"},
+  };
+  for (const auto& c : cases) {
+    put("web.idx", {entry("Site", c.address)});
+    fs::remove(root / "args");
+    const CliRun run = cli({"open", path("web.idx"), "1"}, env);
+    if (c.opened.empty()) {
+      EXPECT_EQ(run.code, 2) << c.address;
+      EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("--any-scheme"), std::string::npos) << run.err;
+      EXPECT_FALSE(fs::exists(root / "args")) << c.address;
+      // --any-scheme hands it over as it is stored.
+      const CliRun any = cli({"open", path("web.idx"), "1", "--any-scheme"}, env);
+      EXPECT_EQ(any.code, 0) << any.err;
+      EXPECT_EQ(readFile(root / "args"), c.address);
+    } else {
+      EXPECT_EQ(run.code, 0) << c.address << run.err;
+      EXPECT_EQ(readFile(root / "args"), c.opened);
+    }
+  }
+  // An e-mail index gives the mail client mailto: addresses only.
+  put("email.idx", {entry("Ann", "ann@example.org"), entry("Bob", "MAILTO:bob@example.org"),
+                    entry("Odd", "file:///etc/passwd")});
+  for (const auto& [item, opened] :
+       std::vector<std::pair<std::string, std::string>>{{"1", "mailto:ann@example.org"},
+                                                        {"2", "MAILTO:bob@example.org"},
+                                                        {"3", "mailto:file:///etc/passwd"}}) {
+    ASSERT_EQ(cli({"open", path("email.idx"), item}, env).code, 0);
+    EXPECT_EQ(readFile(root / "args"), opened);
+  }
+  // A deleted entry is refused, whatever its address.
+  put("web.idx", {marked(entry("Gone", "http://gone.example/"))});
+  fs::remove(root / "args");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"open", path("web.idx"), "1"},
+        {"open", path("web.idx"), "1", "--any-scheme"}}) {
+    const CliRun run = cli(args, env);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("item 1 is deleted"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(root / "args"));
+}
+
+}  // namespace

@@ -739,7 +739,7 @@ TEST_F(Cli, QueryReadsBackAsAMailClientReadsIt) {
             (std::vector<std::vector<std::string>>{{"zoe@example.org", "Zoë Ärger"}}));
   const CliRun none = cli({"query", path("email.idx"), "nobody"});
   EXPECT_EQ(none.code, CODE_NOTHING);
-  EXPECT_TRUE(none.out.empty());
+  EXPECT_EQ(none.out, "No matches found!\n");  // the client shows its first line
 }
 
 // ---- open ----

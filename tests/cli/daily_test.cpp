@@ -2,6 +2,7 @@
 // read back with the program's reader, and open keeping to what a browser or
 // a mail client should be given.
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "cli_files.h"
 
@@ -116,6 +117,110 @@ TEST_F(Daily, DeleteMarksAsAnEmptiedNameDoesAndPurgeRemovesAtOnce) {
   EXPECT_EQ(json["items"], nlohmann::json::array({1, 2}));
   EXPECT_EQ(json["purged"], true);
   EXPECT_EQ(json["entries"], 2);
+}
+
+// ---- query and find --words ----
+
+// What a mail client's address query shows: the first line as its message,
+// then address, name and other, one entry a line.
+struct ClientView {
+  std::string message;
+  std::vector<std::vector<std::string>> rows;
+};
+
+ClientView asTheClientReadsIt(const std::string& out) {
+  ClientView view;
+  std::istringstream in(out);
+  std::getline(in, view.message);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string f; std::getline(cells, f, '\t');) fields.push_back(f);
+    view.rows.push_back(fields);
+  }
+  return view;
+}
+
+TEST_F(Daily, AQueryOfSeveralWordsFindsEachInAnyFieldAndAlwaysSaysItsFirstLine) {
+  put("email.idx",
+      {entry("John Q. Public", "jqp@example.org", "Work"),
+       entry("John Smith", "js@public.example", ""),
+       entry("Mary Public", "mary@example.org", "knows john"),
+       entry("Öda Åkesson", "oda@example.se", ""), marked(entry("John Public", "old@x"))});
+  using Rows = std::vector<std::vector<std::string>>;
+  const struct {
+    std::vector<std::string> words;  // as the client passes them
+    int code;
+    std::string message;
+    Rows rows;
+  } cases[] = {
+      {{"john public"},
+       0,
+       "linkdex-cli: 3 entries in EMAIL.IDX",
+       {{"jqp@example.org", "John Q. Public", "Work"},
+        {"js@public.example", "John Smith"},
+        {"mary@example.org", "Mary Public", "knows john"}}},
+      {{"PUBLIC", "work"},
+       0,
+       "linkdex-cli: 1 entry in EMAIL.IDX",
+       {{"jqp@example.org", "John Q. Public", "Work"}}},
+      {{"  smith\t"},
+       0,
+       "linkdex-cli: 1 entry in EMAIL.IDX",
+       {{"js@public.example", "John Smith"}}},
+      {{"öda åkesson"},
+       0,
+       "linkdex-cli: 1 entry in EMAIL.IDX",
+       {{"oda@example.se", "Öda Åkesson"}}},
+      {{"john nobody"}, 1, "No matches found!", {}},
+      {{"日本"}, 1, "No matches found!", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"query", path("email.idx")};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, c.code) << c.words[0] << run.err;
+    const ClientView view = asTheClientReadsIt(run.out);
+    EXPECT_EQ(view.message, c.message) << c.words[0];
+    EXPECT_EQ(view.rows, c.rows) << c.words[0];
+    EXPECT_EQ(run.err, "") << c.words[0];  // nothing paints over the client's screen
+  }
+  EXPECT_EQ(cli({"query", path("email.idx"), "  "}).code, 2);
+  const CliRun json = cli({"query", path("email.idx"), "john", "public", "--json"});
+  EXPECT_EQ(json.code, 0);
+  const nlohmann::json found = nlohmann::json::parse(json.out);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[2]["number"], 3);
+  EXPECT_EQ(found[2]["name"], "Mary Public");
+  EXPECT_EQ(nlohmann::json::parse(cli({"query", path("email.idx"), "zzz", "--json"}).out),
+            nlohmann::json::array());
+}
+
+TEST_F(Daily, FindWordsAsksEachWordAndFindsDefaultStaysTheExactRule) {
+  put("web.idx", {entry("Rust book", "http://rust.example/", "language"),
+                  entry("Book of rust", "http://books.example/", ""),
+                  entry("Rust", "http://rust.example/book", "")});
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> items;  // the item numbers found
+  } cases[] = {
+      {{"rust book"}, {"1"}},  // the window program's rule: the text as one
+      {{"rust book", "--words"}, {"1", "2", "3"}},
+      {{"rust book", "--words", "--field", "name"}, {"1", "2"}},
+      {{"book language", "--words"}, {"1"}},
+      {{"rust nothing", "--words"}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"find", path("web.idx")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, c.items.empty() ? 1 : 0) << c.args[0];
+    std::vector<std::string> items;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+      items.push_back(std::to_string(std::stoi(line)));
+    EXPECT_EQ(items, c.items) << c.args[0] << (c.args.size() > 1 ? c.args[1] : "");
+  }
 }
 
 // ---- open ----

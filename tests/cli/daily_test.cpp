@@ -119,8 +119,6 @@ TEST_F(Daily, DeleteMarksAsAnEmptiedNameDoesAndPurgeRemovesAtOnce) {
   EXPECT_EQ(json["entries"], 2);
 }
 
-// ---- query and find --words ----
-
 // What a mail client's address query shows: the first line as its message,
 // then address, name and other, one entry a line.
 struct ClientView {
@@ -140,6 +138,79 @@ ClientView asTheClientReadsIt(const std::string& out) {
   }
   return view;
 }
+
+// ---- the user's own indexes ----
+
+TEST_F(Daily, WebAndEmailNameTheUsersOwnIndexesInTheirFolder) {
+  const fs::path data = root / "data";
+  const fs::path own = data / "linkdex";
+  fs::create_directories(own);
+  writeFile(own / "web.idx", idx({SMITH}));
+  writeFile(own / "email.idx", idx({entry("Ann Public", "ann@example.org")}));
+  const std::vector<std::string> xdg = {"XDG_DATA_HOME=" + data.string(), "LINKDEX_DIR="};
+  // Each command finds its file there, with the option before or after the other words.
+  EXPECT_EQ(cli({"find", "-W", "smith"}, xdg).out,
+            cli({"find", path("../data/linkdex/web.idx"), "smith"}).out);
+  EXPECT_EQ(cli({"find", "smith", "--web"}, xdg).code, 0);
+  EXPECT_EQ(asTheClientReadsIt(cli({"query", "-E", "ann public"}, xdg).out).rows.size(), 1u);
+  ASSERT_EQ(cli({"add", "-W", "--name", "Jones", "--address", "http://jones.example/"}, xdg).code,
+            0);
+  ASSERT_EQ(cli({"edit", "--web", "2", "--what", "shop"}, xdg).code, 0);
+  ASSERT_EQ(cli({"delete", "-W", "1"}, xdg).code, 0);
+  EXPECT_EQ(
+      readBack(own / "web.idx"),
+      (std::vector<IndexEntry>{marked(SMITH), entry("Jones", "http://jones.example/", "shop")}));
+  const CliRun both = cli({"verify", "-W", "-E"}, xdg);
+  EXPECT_EQ(both.code, 0);
+  EXPECT_EQ(both.out, (own / "web.idx").string() + ": ok, 2 entries\n" +
+                          (own / "email.idx").string() + ": ok, 1 entries\n");
+  writeFile(root / "in.csv", "name,address\nBob,bob@example.org\n");
+  ASSERT_EQ(cli({"import", "--format", "csv", (root / "in.csv").string(), "-E"}, xdg).code, 0);
+  EXPECT_EQ(readBack(own / "email.idx").size(), 2u);
+
+  // LINKDEX_DIR names another folder; without XDG_DATA_HOME it is under HOME.
+  put("web.idx", {BROWN});
+  EXPECT_EQ(cli({"list", "-W"}, {"LINKDEX_DIR=" + dir.string()}).out.substr(0, 10), "   1 Brown");
+  fs::create_directories(root / "home/.local/share/linkdex");
+  writeFile(root / "home/.local/share/linkdex/web.idx", idx({JONES}));
+  EXPECT_EQ(
+      cli({"list", "-W"}, {"LINKDEX_DIR=", "XDG_DATA_HOME=", "HOME=" + (root / "home").string()})
+          .out.substr(0, 12),
+      "   1   Jones");
+
+  // A missing folder or file is said and made by no command; add alone makes a missing index.
+  const std::vector<std::string> none = {"XDG_DATA_HOME=" + (root / "nodata").string(),
+                                         "LINKDEX_DIR="};
+  const std::vector<std::string> empty = {"LINKDEX_DIR=" + (root / "empty").string()};
+  fs::create_directory(root / "empty");
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string message;
+  } refusals[] = {
+      {{"list", "-W"},
+       none,
+       "the folder of your indexes, " + (root / "nodata/linkdex").string() + ", does not exist"},
+      {{"add", "-W", "--name", "x", "--address", "y"}, none, "does not exist"},
+      {{"list", "-E"}, empty, "there is no email.idx in " + (root / "empty").string()},
+      {{"query", "-E", "ann"}, empty, "there is no email.idx"},
+      {{"sort", "-W", "--by", "name"}, empty, "there is no web.idx"},
+      {{"find", "-W", "-E", "x"}, xdg, "not both"},
+      {{"merge", "-W", path("web.idx")}, xdg, "do not apply"},
+      {{"list", "-W"}, {"LINKDEX_DIR=" + (root / "gone").string()}, "the folder LINKDEX_DIR names"},
+  };
+  for (const auto& r : refusals) {
+    const CliRun run = cli(r.args, r.env);
+    EXPECT_EQ(run.code, 2) << r.args[0];
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << r.args[0] << ": " << run.err;
+  }
+  EXPECT_TRUE(fs::is_empty(root / "empty"));
+  EXPECT_FALSE(fs::exists(root / "nodata"));
+  ASSERT_EQ(cli({"add", "-W", "--name", "x", "--address", "y"}, empty).code, 0);
+  EXPECT_EQ(readBack(root / "empty/web.idx"), (std::vector<IndexEntry>{entry("x", "y")}));
+}
+
+// ---- query and find --words ----
 
 TEST_F(Daily, AQueryOfSeveralWordsFindsEachInAnyFieldAndAlwaysSaysItsFirstLine) {
   put("email.idx",

@@ -20,10 +20,19 @@ Run setupMerge(CLI::App& command);
 namespace {
 
 constexpr CommandRow COMMANDS[] = {
-    {"verify", setupVerify}, {"list", setupList},     {"find", setupFind}, {"add", setupAdd},
-    {"edit", setupEdit},     {"delete", setupDelete}, {"sort", setupSort}, {"export", setupExport},
-    {"import", setupImport}, {"query", setupQuery},   {"open", setupOpen}, {"check", setupCheck},
-    {"merge", setupMerge},
+    {"verify", setupVerify, OwnIndex::Existing, true},
+    {"list", setupList, OwnIndex::Existing},
+    {"find", setupFind, OwnIndex::Existing},
+    {"add", setupAdd, OwnIndex::MayBeMade},
+    {"edit", setupEdit, OwnIndex::Existing},
+    {"delete", setupDelete, OwnIndex::Existing},
+    {"sort", setupSort, OwnIndex::Existing},
+    {"export", setupExport, OwnIndex::Existing},
+    {"import", setupImport, OwnIndex::Output},
+    {"query", setupQuery, OwnIndex::Existing},
+    {"open", setupOpen, OwnIndex::Existing},
+    {"check", setupCheck, OwnIndex::Existing},
+    {"merge", setupMerge, OwnIndex::None},
 };
 
 }  // namespace

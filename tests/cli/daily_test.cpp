@@ -294,6 +294,64 @@ TEST_F(Daily, FindWordsAsksEachWordAndFindsDefaultStaysTheExactRule) {
   }
 }
 
+// ---- JSON for scripts ----
+
+// Each command's --json is one document on stdout that a script can read;
+// the messages stay on stderr.
+TEST_F(Daily, EveryCommandThatSaysSomethingSaysItAsJson) {
+  put("web.idx", {SMITH, JONES});
+  writeFile(dir / "short.idx", idx({SMITH}) + std::string(239, 'x') + "\r\n" + idx({JONES}));
+  writeFile(dir / "in.csv", "name,address\nBob,bob@x\nBob,bob@x\nZoë 日本,zoe@x\n,x\n");
+  const nlohmann::json verify = nlohmann::json::parse(
+      cli({"verify", path("web.idx"), path("short.idx"), path("none.idx"), "--json"}).out);
+  ASSERT_EQ(verify.size(), 3u);
+  EXPECT_EQ(verify[0]["ok"], true);
+  EXPECT_EQ(verify[0]["entries"], 2);
+  EXPECT_EQ(verify[1]["ok"], false);
+  EXPECT_EQ(verify[1]["line"], 2);
+  EXPECT_EQ(verify[1]["problem"], "line 2: 239 characters, not 240");
+  EXPECT_NE(verify[2]["error"].get<std::string>().find("none.idx"), std::string::npos);
+
+  const nlohmann::json added = nlohmann::json::parse(
+      cli({"add", path("web.idx"), "--name", "Brown", "--address", "b.example", "--json"}).out);
+  EXPECT_EQ(added["entry"]["number"], 3);
+  EXPECT_EQ(added["entry"]["name"], "Brown");
+
+  const nlohmann::json edited =
+      nlohmann::json::parse(cli({"edit", path("web.idx"), "3", "--name", "", "--json"}).out);
+  EXPECT_EQ(edited["changed"], true);
+  EXPECT_EQ(edited["entry"]["deleted"], true);
+  EXPECT_EQ(edited["entry"]["name"], "rown");  // the old name behind the mark
+
+  const nlohmann::json deleted =
+      nlohmann::json::parse(cli({"delete", path("web.idx"), "1", "--json"}).out);
+  EXPECT_EQ(deleted["items"], nlohmann::json::array({1}));
+  EXPECT_EQ(deleted["purged"], false);
+
+  const CliRun import =
+      cli({"import", "--format", "csv", path("in.csv"), "-o", path("mail.idx"), "--json"});
+  ASSERT_EQ(import.code, 0) << import.err;
+  const nlohmann::json summary = nlohmann::json::parse(import.out);
+  EXPECT_EQ(summary["imported"], 2);
+  EXPECT_EQ(summary["duplicates"], 1);
+  ASSERT_EQ(summary["skipped"].size(), 1u);
+  EXPECT_NE(summary["skipped"][0].get<std::string>().find("line 5: no name"), std::string::npos);
+  EXPECT_EQ(summary["changed_fields"], 1);
+  ASSERT_EQ(summary["changes"].size(), 1u);
+  EXPECT_NE(summary["changes"][0].get<std::string>().find("line 4: name:"), std::string::npos);
+
+  // A refusal says nothing on stdout, so a script never reads half a document.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", path("web.idx"), "--name", "X", "--address", "b.example",
+                                 "--json"},
+        {"edit", path("web.idx"), "9", "--name", "x", "--json"},
+        {"delete", path("web.idx"), "9", "--json"}}) {
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, 2) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+  }
+}
+
 // ---- open ----
 
 TEST_F(Daily, OpenOpensOnlyWhatABrowserOrAMailClientShould) {

@@ -16,6 +16,7 @@
 #include "formats/csv.h"
 #include "formats/fields.h"
 #include "formats/firefox_places.h"
+#include "formats/json.h"
 #include "formats/vcard.h"
 
 namespace cli {
@@ -24,7 +25,7 @@ namespace {
 
 struct ImportOptions {
   std::string format, from, profile, input, output, kind;
-  bool strict = false, backup = false;
+  bool strict = false, backup = false, json = false;
 };
 
 // The items of the input the options name, and the name of where they came from.
@@ -91,10 +92,19 @@ int import(const ImportOptions& o) {
                                   " an index holds; nothing imported"};
   }
   saveIndex(o.output, entries, o.backup);
-  note(source + ": " + std::to_string(entries.size() - before) + " entries imported into " +
-       o.output + ", " + std::to_string(duplicates) + " duplicates skipped, " +
-       std::to_string(skipped.size()) + " items skipped, " + std::to_string(notes.changedFields) +
-       " fields changed");
+  const std::size_t imported = entries.size() - before;
+  note(source + ": " + std::to_string(imported) + " entries imported into " + o.output + ", " +
+       std::to_string(duplicates) + " duplicates skipped, " + std::to_string(skipped.size()) +
+       " items skipped, " + std::to_string(notes.changedFields) + " fields changed");
+  if (o.json) {
+    out(formats::jsonText({{"source", source},
+                           {"output", o.output},
+                           {"imported", imported},
+                           {"duplicates", duplicates},
+                           {"skipped", skipped},
+                           {"changed_fields", notes.changedFields},
+                           {"changes", notes.lines}}));
+  }
   return EXIT_DONE;
 }
 
@@ -130,6 +140,9 @@ Run setupImport(CLI::App& command) {
   command.add_flag("--strict", o->strict,
                    "Refuse, writing nothing, when any field would be changed or cut (add's rule)");
   command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  command.add_flag("--json", o->json,
+                   "The summary as JSON on stdout: source, output, imported, duplicates, "
+                   "skipped (each item and why), changed_fields, changes (each field changed)");
   return [o] { return import(*o); };
 }
 

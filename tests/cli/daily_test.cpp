@@ -139,6 +139,47 @@ ClientView asTheClientReadsIt(const std::string& out) {
   return view;
 }
 
+// A field of exactly its width is taken whole, one more is refused: counted
+// in the index's characters, so "é" (two bytes of UTF-8) is one.
+TEST_F(Daily, AddTakesAFieldOfExactlyItsWidthAndRefusesOneMore) {
+  const std::string e = "\xC3\xA9";
+  auto times = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const struct {
+    std::string option;
+    int width;
+  } fields[] = {{"--name", NAME_WIDTH}, {"--address", ADDRESS_WIDTH}, {"--what", WHAT_WIDTH}};
+  int added = 0, tried = 0;
+  for (const auto& f : fields) {
+    for (const std::string& unit : {std::string("n"), e}) {
+      for (const int length : {f.width - 1, f.width, f.width + 1}) {
+        // Each text starts with its own letter, so no address repeats an earlier one.
+        const std::string text =
+            std::string(1, static_cast<char>('a' + tried++)) + times(unit, length - 1);
+        std::vector<std::string> args = {
+            "add", path("web.idx"), "--name",
+            "N",   "--address",     std::string(1, static_cast<char>('a' + tried))};
+        if (f.option == "--name") args[3] = text;
+        if (f.option == "--address") args[5] = text;
+        if (f.option == "--what") args.insert(args.end(), {"--what", text});
+        const CliRun run = cli(args);
+        if (length <= f.width) {
+          EXPECT_EQ(run.code, 0) << f.option << " " << length << run.err;
+          ++added;
+        } else {
+          EXPECT_EQ(run.code, 2) << f.option << " " << length;
+          EXPECT_NE(run.err.find("more than its " + std::to_string(f.width)), std::string::npos)
+              << run.err;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(readBack(dir / "web.idx").size(), static_cast<std::size_t>(added));
+}
+
 // ---- the user's own indexes ----
 
 TEST_F(Daily, WebAndEmailNameTheUsersOwnIndexesInTheirFolder) {

@@ -10,6 +10,7 @@
 #include "cli/commands/command.h"
 #include "cli/exit_codes.h"
 #include "cli/output.h"
+#include "cli/usage.h"
 #include "formats/parsed.h"
 
 namespace {
@@ -58,12 +59,22 @@ int main(int argc, char** argv) {
 
   try {
     std::vector<std::string> args = ownIndexArguments(argc, argv);
+    checkWords(app, args);
     std::vector<char*> pointers;
     for (std::string& a : args) pointers.push_back(a.data());
     try {
       app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
-      return app.exit(e) == 0 ? EXIT_DONE : EXIT_ERROR;
+      if (e.get_exit_code() == 0)
+        return app.exit(e) == 0 ? EXIT_DONE : EXIT_ERROR;  // help, version
+      // The parser's own refusal, said with the command it is about.
+      std::string command;
+      for (const auto& [sub, run] : commands) {
+        if (*sub) command = sub->get_name();
+      }
+      note((command.empty() ? "" : command + ": ") + e.what() + " (linkdex-cli " +
+           (command.empty() ? "" : command + " ") + "--help)");
+      return EXIT_ERROR;
     }
     int code = EXIT_DONE;
     for (const auto& [command, run] : commands) {

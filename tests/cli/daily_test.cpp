@@ -393,6 +393,39 @@ TEST_F(Daily, EveryCommandThatSaysSomethingSaysItAsJson) {
   }
 }
 
+// ---- usage errors ----
+
+TEST_F(Daily, AnUnknownWordIsNamedWithTheNearestOneKnown) {
+  put("web.idx", {SMITH});
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"lsit", path("web.idx")}, "unknown command \"lsit\"; the nearest is \"list\""},
+      {{"delte", path("web.idx"), "1"}, "unknown command \"delte\"; the nearest is \"delete\""},
+      {{"qurey"}, "the nearest is \"query\""},
+      {{"find", path("web.idx"), "x", "--feild", "name"},
+       "find: unknown option \"--feild\"; the nearest is \"--field\""},
+      {{"add", path("web.idx"), "--name=x", "--adress=y"},
+       "add: unknown option \"--adress\"; the nearest is \"--address\""},
+      {{"edit", path("web.idx"), "1", "--nmae", "x"}, "the nearest is \"--name\""},
+      {{"delete", path("web.idx"), "1", "--pruge"}, "the nearest is \"--purge\""},
+      {{"--bogus", "list"}, "unknown option \"--bogus\" before the command"},
+      {{}, "give a command: verify, list, find, add, edit, delete"},
+      {{"find"}, "find: FILE is required"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  // Words after "--" are values, and a negative number is an item number, not an option.
+  EXPECT_NE(cli({"delete", path("web.idx"), "-3"}).err.find("no item -3"), std::string::npos);
+  EXPECT_EQ(cli({"find", path("web.idx"), "--", "--smith"}).code, 1);
+  EXPECT_EQ(bytes("web.idx"), idx({SMITH}));
+}
+
 // ---- open ----
 
 TEST_F(Daily, OpenOpensOnlyWhatABrowserOrAMailClientShould) {

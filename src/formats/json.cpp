@@ -9,16 +9,20 @@ std::string jsonText(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number) {
+  return {{"number", number},
+          {"name", outsideName(entry)},
+          {"address", outsideText(entryAddress(entry))},
+          {"what", outsideText(entryWhat(entry))},
+          {"deleted", isDeleted(entry)}};
+}
+
 std::string entriesJson(const std::vector<IndexEntry>& entries,
                         const std::vector<std::int32_t>& numbers) {
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const IndexEntry& entry = entries[i];
-    array.push_back({{"number", numbers.empty() ? static_cast<std::int32_t>(i + 1) : numbers[i]},
-                     {"name", outsideName(entry)},
-                     {"address", outsideText(entryAddress(entry))},
-                     {"what", outsideText(entryWhat(entry))},
-                     {"deleted", isDeleted(entry)}});
+    array.push_back(
+        entryJson(entries[i], numbers.empty() ? static_cast<std::int32_t>(i + 1) : numbers[i]));
   }
   return jsonText(array);
 }

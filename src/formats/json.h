@@ -15,6 +15,9 @@ namespace formats {
 // The document as text.
 std::string jsonText(const nlohmann::ordered_json& document);
 
+// One entry as an object: number, name, address, what, deleted.
+nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number);
+
 // An array of objects number, name, address, what, deleted, deleted entries
 // included; numbers are the item numbers (empty: 1, 2, ...).
 std::string entriesJson(const std::vector<IndexEntry>& entries,

@@ -56,6 +56,16 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// The files in folder, without the hidden lock files our programs leave beside an index.
+std::ptrdiff_t filesIn(const fs::path& folder) {
+  std::ptrdiff_t count = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (!(name.starts_with(".") && name.ends_with(".lock"))) ++count;
+  }
+  return count;
+}
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,8 +89,8 @@ class Cli : public ::testing::Test {
 // ---- usage ----
 
 TEST_F(Cli, EveryCommandHasHelpAndBadUsageIsCodeTwo) {
-  for (const char* command :
-       {"verify", "list", "find", "add", "sort", "export", "import", "query", "open", "check"}) {
+  for (const char* command : {"verify", "list", "find", "add", "edit", "delete", "sort", "export",
+                              "import", "query", "open", "check"}) {
     const CliRun help = cli({command, "--help"});
     EXPECT_EQ(help.code, 0) << command;
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
@@ -395,7 +405,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const CliRun import =
       cli({"import", "--format", "csv", path("in.csv"), "-o", (mountPoint / "web.idx").string()});
   const std::string after = readFile(mountPoint / "web.idx");
-  const auto left = std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
+  const auto left = filesIn(mountPoint);
   umount(mountPoint.c_str());
   for (const CliRun* run : {&add, &sort, &import}) {
     EXPECT_EQ(run->code, CODE_ERROR);
@@ -418,7 +428,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const CliRun tooBig =
       cli({"import", "--format", "csv", path("many.csv"), "-o", (full / "web.idx").string()});
   const std::string kept = readFile(full / "web.idx");
-  const auto files = std::distance(fs::directory_iterator(full), fs::directory_iterator());
+  const auto files = filesIn(full);
   umount(full.c_str());
   EXPECT_EQ(tooBig.code, CODE_ERROR);
   EXPECT_NE(tooBig.err.find("is as it was"), std::string::npos) << tooBig.err;
@@ -760,7 +770,7 @@ TEST_F(Cli, QueryReadsBackAsAMailClientReadsIt) {
             (std::vector<std::vector<std::string>>{{"zoe@example.org", "Zoë Ärger"}}));
   const CliRun none = cli({"query", path("email.idx"), "nobody"});
   EXPECT_EQ(none.code, CODE_NOTHING);
-  EXPECT_TRUE(none.out.empty());
+  EXPECT_EQ(none.out, "No matches found!\n");  // the client shows its first line
 }
 
 // ---- open ----

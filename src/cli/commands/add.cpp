@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "core/entry_rules.h"
 #include "formats/fields.h"
+#include "formats/json.h"
 
 namespace cli {
 
@@ -16,7 +17,7 @@ namespace {
 
 struct AddOptions {
   std::string file, name, address, what, kind;
-  bool backup = false, strict = false;
+  bool backup = false, strict = false, json = false;
 };
 
 int add(const AddOptions& o) {
@@ -31,6 +32,7 @@ int add(const AddOptions& o) {
   if (notes.refusedFields > 0)
     throw Failure{EXIT_ERROR, "--" + notes.lines.front() + "; nothing added"};
   const IndexEntry& entry = *kept.entry;
+  const IndexLock lock = lockForChange(o.file);
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);
   const std::int32_t duplicate =
       findDuplicate(kind, entry, entries, static_cast<std::int32_t>(entries.size()));
@@ -47,7 +49,10 @@ int add(const AddOptions& o) {
   entries.push_back(entry);
   saveIndex(o.file, entries, o.backup);
   for (const std::string& line : notes.lines) note("--" + line);
-  note(shownName(o.file) + ": item " + std::to_string(entries.size()) + " added");
+  const auto item = static_cast<std::int32_t>(entries.size());
+  note(shownName(o.file) + ": item " + std::to_string(item) + " added");
+  if (o.json)
+    out(formats::jsonText({{"file", o.file}, {"entry", formats::entryJson(entry, item)}}));
   return EXIT_DONE;
 }
 
@@ -77,6 +82,7 @@ Run setupAdd(CLI::App& command) {
                    "that would be stored in the form browsers use");
   command.add_flag("--backup", o->backup,
                    "Move the old file to its .bak name first (web.idx: web.bak)");
+  command.add_flag("--json", o->json, "The entry added, with its item number, as JSON on stdout");
   return [o] { return add(*o); };
 }
 

@@ -18,6 +18,7 @@
 #include "formats/fields.h"
 #include "formats/firefox_places.h"
 #include "formats/input_shape.h"
+#include "formats/json.h"
 #include "formats/tidy.h"
 
 namespace cli {
@@ -26,7 +27,7 @@ namespace {
 
 struct ImportOptions {
   std::string format, from, profile, input, output, kind, rejects;
-  bool strict = false, backup = false, tidy = false;
+  bool strict = false, backup = false, tidy = false, json = false;
 };
 
 struct Source {
@@ -100,6 +101,7 @@ int import(const ImportOptions& o) {
     note(source.name + ": no entry found; nothing written");
     return EXIT_NOTHING;
   }
+  const IndexLock lock = lockForChange(o.output);
   std::vector<IndexEntry> entries = loadIndex(o.output, Use::Rewrite, true);
   const std::size_t before = entries.size();
   DuplicateSet known(kind);
@@ -185,6 +187,20 @@ int import(const ImportOptions& o) {
   }
   for (const std::string& left : parsed.leftOut) summary += "; " + left;
   note(summary);
+  if (o.json) {
+    out(formats::jsonText({{"source", source.name},
+                           {"output", o.output},
+                           {"imported", entries.size() - before},
+                           {"duplicates", duplicates},
+                           {"skipped", skipped},
+                           {"changed_fields", notes.changedFields},
+                           {"latin_fields", notes.latinFields},
+                           {"rejected", rejected.size()},
+                           {"rejects", rejects},
+                           {"tidied", tidied},
+                           {"left_out", parsed.leftOut},
+                           {"changes", notes.lines}}));
+  }
   return EXIT_DONE;
 }
 
@@ -237,6 +253,9 @@ Run setupImport(CLI::App& command) {
                    "Refuse, writing nothing, when any field would be changed or cut or any "
                    "address rejected (add's rule)");
   command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  command.add_flag("--json", o->json,
+                   "The summary as JSON on stdout: source, output, imported, duplicates, "
+                   "skipped (each item and why), changed_fields, changes (each field changed)");
   return [o] { return import(*o); };
 }
 

@@ -91,6 +91,11 @@ TEST_F(Daily, EditAndDeleteRefuseWithNothingWritten) {
   }
   EXPECT_EQ(bytes("web.idx"), before);
   EXPECT_FALSE(fs::exists(dir / "missing.idx"));
+  EXPECT_FALSE(fs::exists(dir / ".missing.idx.lock"));  // not even the lock is left
+  const CliRun noFolder = cli({"add", path("none/web.idx"), "--name", "x", "--address", "y"});
+  EXPECT_EQ(noFolder.code, 2);
+  EXPECT_NE(noFolder.err.find("its folder " + path("none/") + " does not exist"), std::string::npos)
+      << noFolder.err;
   EXPECT_EQ(bytes("unended.idx"), idx({SMITH}) + std::string(240, 'y'));
 }
 

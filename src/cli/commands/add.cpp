@@ -30,7 +30,7 @@ int add(const AddOptions& o) {
       formats::entryOf({o.name, o.address, o.what, ""}, formats::FieldMode::Strict, refused);
   if (!refused.lines.empty())
     throw Failure{EXIT_ERROR, "--" + refused.lines.front() + "; nothing added"};
-  const IndexLock lock = lockForChange(o.file);
+  const IndexLock lock = lockForChange(o.file, Missing::IsNew);
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);
   const std::int32_t duplicate =
       findDuplicate(kind, entry, entries, static_cast<std::int32_t>(entries.size()));

@@ -55,7 +55,7 @@ int import(const ImportOptions& o) {
   const formats::Parsed parsed = readItems(o, source);
   const IndexKind kind =
       kindFor(o.output, o.kind, o.format == "vcard" ? IndexKind::Email : IndexKind::Web);
-  const IndexLock lock = lockForChange(o.output);
+  const IndexLock lock = lockForChange(o.output, Missing::IsNew);
   std::vector<IndexEntry> entries = loadIndex(o.output, Use::Rewrite, true);
   const std::size_t before = entries.size();
   DuplicateSet known(kind);

@@ -28,6 +28,30 @@ struct ImportOptions {
   bool strict = false, backup = false, json = false;
 };
 
+// What an import did: the one summary its line on stderr and its JSON come from.
+struct ImportSummary {
+  std::string source, output;
+  std::size_t imported = 0, duplicates = 0;
+  std::vector<std::string> skipped;  // each item not taken, where and why
+  std::vector<std::string> changes;  // each field changed, where and how
+  int changedFields = 0;
+
+  std::string line() const {
+    return source + ": " + std::to_string(imported) + " entries imported into " + output + ", " +
+           std::to_string(duplicates) + " duplicates skipped, " + std::to_string(skipped.size()) +
+           " items skipped, " + std::to_string(changedFields) + " fields changed";
+  }
+  std::string json() const {
+    return formats::jsonText({{"source", source},
+                              {"output", output},
+                              {"imported", imported},
+                              {"duplicates", duplicates},
+                              {"skipped", skipped},
+                              {"changed_fields", changedFields},
+                              {"changes", changes}});
+  }
+};
+
 // The items of the input the options name, and the name of where they came from.
 formats::Parsed readItems(const ImportOptions& o, std::string& source) {
   if (!o.from.empty()) {
@@ -92,19 +116,10 @@ int import(const ImportOptions& o) {
                                   " an index holds; nothing imported"};
   }
   saveIndex(o.output, entries, o.backup);
-  const std::size_t imported = entries.size() - before;
-  note(source + ": " + std::to_string(imported) + " entries imported into " + o.output + ", " +
-       std::to_string(duplicates) + " duplicates skipped, " + std::to_string(skipped.size()) +
-       " items skipped, " + std::to_string(notes.changedFields) + " fields changed");
-  if (o.json) {
-    out(formats::jsonText({{"source", source},
-                           {"output", o.output},
-                           {"imported", imported},
-                           {"duplicates", duplicates},
-                           {"skipped", skipped},
-                           {"changed_fields", notes.changedFields},
-                           {"changes", notes.lines}}));
-  }
+  const ImportSummary summary{source,  o.output,    entries.size() - before, duplicates,
+                              skipped, notes.lines, notes.changedFields};
+  note(summary.line());
+  if (o.json) out(summary.json());
   return EXIT_DONE;
 }
 

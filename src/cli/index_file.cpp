@@ -86,7 +86,19 @@ std::chrono::milliseconds lockWait() {
 
 }  // namespace
 
-IndexLock lockForChange(const std::string& path) {
+IndexLock lockForChange(const std::string& path, Missing missing) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    if (missing == Missing::Refused) {
+      throw Failure{EXIT_ERROR, "Cannot open " + path + ": " + std::strerror(ENOENT)};
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      throw Failure{EXIT_ERROR, "Cannot make " + path + ": its folder " + folder +
+                                    " does not exist; nothing written"};
+    }
+  }
   Result<IndexLock> lock = lockIndex(path, lockWait());
   if (!lock) {
     const Error& e = lock.error();

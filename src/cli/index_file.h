@@ -40,8 +40,11 @@ void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, 
 // The lock every read-change-write of path holds from its read to its
 // rename, so two of our programs never lose each other's changes. It waits
 // INDEX_LOCK_WAIT, or LINKDEX_LOCK_WAIT_MS milliseconds when that is set;
-// throws Failure (EXIT_ERROR) when the wait runs out or no lock can be made.
-IndexLock lockForChange(const std::string& path);
+// throws Failure (EXIT_ERROR) when the wait runs out or no lock can be made,
+// and, unless the command makes a missing index (Missing::IsNew), when path
+// is missing, leaving no lock file behind.
+enum class Missing { Refused, IsNew };
+IndexLock lockForChange(const std::string& path, Missing missing = Missing::Refused);
 
 // Item number n of an index of count entries, as the number it is; throws
 // Failure (EXIT_ERROR) naming the item and what the index holds, with after

@@ -864,6 +864,31 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
+// A redirect to another scheme is never followed: a link check reads no
+// local file and starts no other protocol's client.
+TEST_F(Cli, CheckRefusesRedirectsToOtherSchemes) {
+  Server server;
+  ASSERT_GT(server.port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+  writeFile(dir / "secret.txt", "secret\n");
+  const std::vector<std::string> targets = {"file://" + path("secret.txt"), "ftp://127.0.0.1:1/x",
+                                            "gopher://127.0.0.1:1/x", "dict://127.0.0.1:1/x"};
+  std::vector<IndexEntry> entries;
+  for (const std::string& t : targets) entries.push_back(entry("to", base + "/to?u=" + t));
+  entries.push_back(entry("https", base + "/to?u=" + base + "/ok"));
+  writeFile(dir / "web.idx", idx(entries));
+  const CliRun run = cli({"check", path("web.idx"), "--timeout", "30", "--json"});
+  EXPECT_EQ(run.code, CODE_NOTHING) << run.err;
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  ASSERT_EQ(json.size(), targets.size() + 1) << run.out;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    EXPECT_EQ(json[i]["result"], "dead") << targets[i];
+    EXPECT_NE(json[i]["error"].get<std::string>().find("rotocol"), std::string::npos)
+        << json[i].dump();
+  }
+  EXPECT_EQ(json[targets.size()]["result"], "moved");  // a redirect to http is followed
+}
+
 TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
   Server server;
   ASSERT_GT(server.port, 0);

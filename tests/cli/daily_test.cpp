@@ -1,6 +1,7 @@
 // linkdex-cli for every day: entries changed and removed from the shell and
 // read back with the program's reader, and open keeping to what a browser or
 // a mail client should be given.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -90,6 +91,11 @@ TEST_F(Daily, EditAndDeleteRefuseWithNothingWritten) {
   }
   EXPECT_EQ(bytes("web.idx"), before);
   EXPECT_FALSE(fs::exists(dir / "missing.idx"));
+  EXPECT_FALSE(fs::exists(dir / ".missing.idx.lock"));  // not even the lock is left
+  const CliRun noFolder = cli({"add", path("none/web.idx"), "--name", "x", "--address", "y"});
+  EXPECT_EQ(noFolder.code, 2);
+  EXPECT_NE(noFolder.err.find("its folder " + path("none/") + " does not exist"), std::string::npos)
+      << noFolder.err;
   EXPECT_EQ(bytes("unended.idx"), idx({SMITH}) + std::string(240, 'y'));
 }
 
@@ -425,6 +431,78 @@ TEST_F(Daily, AnUnknownWordIsNamedWithTheNearestOneKnown) {
   EXPECT_NE(cli({"delete", path("web.idx"), "-3"}).err.find("no item -3"), std::string::npos);
   EXPECT_EQ(cli({"find", path("web.idx"), "--", "--smith"}).code, 1);
   EXPECT_EQ(bytes("web.idx"), idx({SMITH}));
+}
+
+// ---- shell completions ----
+
+// What the bash completion offers for a command line, the word under the
+// cursor last: the completion loaded into a bash of its own, run in dir.
+std::vector<std::string> completed(const fs::path& dir, const std::string& line) {
+  const std::string script =
+      "source \"$1\" || exit 9\n"
+      "read -ra COMP_WORDS <<< \"$2\"\n"
+      "case $2 in *' ') COMP_WORDS+=('') ;; esac\n"
+      "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+      "_linkdex_cli\n"
+      "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort\n";
+  const CliRun run = runProgram(
+      {"/bin/bash", "--norc", "--noprofile", "-c", script, "bash", BASH_COMPLETION, line}, {}, "",
+      60, dir.string());
+  EXPECT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> words;
+  std::istringstream in(run.out);
+  for (std::string w; std::getline(in, w);) {
+    if (!w.empty()) words.push_back(w);
+  }
+  return words;
+}
+
+TEST_F(Daily, TheBashCompletionCompletesCommandsOptionsValuesAndIndexFiles) {
+  put("web.idx", {});
+  put("Old.IDX", {});
+  writeFile(dir / "notes.txt", "");
+  fs::create_directory(dir / "sub");
+  using Words = std::vector<std::string>;
+  const struct {
+    std::string line;
+    Words words;
+  } cases[] = {
+      {"linkdex-cli e", {"edit", "export"}},
+      {"linkdex-cli d", {"delete"}},
+      {"linkdex-cli ",
+       {"add", "check", "delete", "edit", "export", "find", "import", "list", "merge", "open",
+        "query", "sort", "verify"}},
+      {"linkdex-cli delete --p", {"--purge"}},
+      {"linkdex-cli open web.idx 1 --a", {"--any-scheme"}},
+      {"linkdex-cli import --from ", {"chromium", "firefox"}},
+      {"linkdex-cli export --format ", {"csv", "html", "json", "vcard"}},
+      {"linkdex-cli import --format ", {"csv", "html", "json", "vcard"}},
+      {"linkdex-cli sort x.idx --by ", {"address", "name"}},
+      {"linkdex-cli find x.idx smith --field ", {"address", "name", "what"}},
+      {"linkdex-cli add --kind e", {"email"}},
+      {"linkdex-cli list ", {"Old.IDX", "sub", "web.idx"}},  // index files and folders only
+      {"linkdex-cli edit w", {"web.idx"}},
+      {"linkdex-cli import --format csv n", {"notes.txt"}},  // INPUT is any file
+      {"linkdex-cli add web.idx --name ", {}},               // a text: nothing to offer
+  };
+  for (const auto& c : cases) EXPECT_EQ(completed(dir, c.line), c.words) << c.line;
+
+  // Every option a command's --help shows is offered for it, and no other.
+  const char* commands[] = {"verify", "list",   "find",  "add",  "edit",  "delete", "sort",
+                            "export", "import", "query", "open", "check", "merge"};
+  for (const char* command : commands) {
+    Words shown;
+    std::istringstream help(cli({command, "--help"}).out);
+    for (std::string line; std::getline(help, line);) {
+      if (!line.starts_with("  -")) continue;
+      std::istringstream names(line.substr(2, line.find(' ', 2) - 2));
+      for (std::string name; std::getline(names, name, ',');) {
+        if (name != "-h") shown.push_back(name);  // --help is offered, its short form is not
+      }
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(completed(dir, std::string("linkdex-cli ") + command + " -"), shown) << command;
+  }
 }
 
 // ---- open ----

@@ -11,6 +11,7 @@ import argparse
 import sys
 import threading
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -45,6 +46,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(500)
         if path == "/forbidden":
             return self.answer(403)
+        if path == "/to":
+            # A redirect to the address the query names, of any scheme.
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            return self.answer(302, query.get("u", ["/ok"])[0])
         if path == "/loop":
             return self.answer(302, "/loop")
         if path == "/nohead":

@@ -10,6 +10,9 @@ expected_files() {
     [ "$cli" = 1 ] && echo bin/linkdex-cli
     echo libexec/linkdex/linkdex-start
     echo "share/applications/$id.desktop"
+    [ "$cli" = 1 ] && echo share/bash-completion/completions/linkdex-cli
+    [ "$cli" = 1 ] && echo share/fish/vendor_completions.d/linkdex-cli.fish
+    [ "$cli" = 1 ] && echo share/zsh/vendor-completions/_linkdex-cli
     echo share/doc/linkdex/changelog.Debian.gz
     echo share/doc/linkdex/copyright
     for size in 16 32 48 64 128 256; do

@@ -32,7 +32,7 @@ int add(const AddOptions& o) {
   if (notes.refusedFields > 0)
     throw Failure{EXIT_ERROR, "--" + notes.lines.front() + "; nothing added"};
   const IndexEntry& entry = *kept.entry;
-  const IndexLock lock = lockForChange(o.file);
+  const IndexLock lock = lockForChange(o.file, Missing::IsNew);
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);
   const std::int32_t duplicate =
       findDuplicate(kind, entry, entries, static_cast<std::int32_t>(entries.size()));

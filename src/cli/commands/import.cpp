@@ -101,7 +101,7 @@ int import(const ImportOptions& o) {
     note(source.name + ": no entry found; nothing written");
     return EXIT_NOTHING;
   }
-  const IndexLock lock = lockForChange(o.output);
+  const IndexLock lock = lockForChange(o.output, Missing::IsNew);
   std::vector<IndexEntry> entries = loadIndex(o.output, Use::Rewrite, true);
   const std::size_t before = entries.size();
   DuplicateSet known(kind);

@@ -19,7 +19,25 @@ constexpr std::size_t BLOCK = 128 * 1024;
 
 }  // namespace
 
-Result<FileIdentity> identityOfOpen(int fd, const std::string& path) {
+// XXH64 rather than XXH3: inside the window program's reader XXH3 took
+// several times as long as on its own (bench_reader), XXH64 did not.
+ContentHash::ContentHash() : state_(XXH64_createState()) {
+  if (state_ == nullptr) throw std::bad_alloc();
+  XXH64_reset(static_cast<XXH64_state_t*>(state_), 0);
+}
+
+ContentHash::~ContentHash() { XXH64_freeState(static_cast<XXH64_state_t*>(state_)); }
+
+void ContentHash::add(const char* bytes, std::size_t size) {
+  XXH64_update(static_cast<XXH64_state_t*>(state_), bytes, size);
+  bytes_ += static_cast<std::int64_t>(size);
+}
+
+std::uint64_t ContentHash::value() const {
+  return XXH64_digest(static_cast<const XXH64_state_t*>(state_));
+}
+
+Result<FileIdentity> identityOfOpen(int fd, const std::string& path, ContentHash* hashed) {
   struct stat info {};
   if (::fstat(fd, &info) != 0)
     return fileErrorFromErrno(ErrorKind::CannotRead, "Cannot read", path);
@@ -30,20 +48,20 @@ Result<FileIdentity> identityOfOpen(int fd, const std::string& path) {
   identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
   identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
 
-  const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
-                                                                       &XXH3_freeState);
-  if (!state) throw std::bad_alloc();
-  XXH3_64bits_reset(state.get());
-  const auto buffer = std::make_unique<char[]>(BLOCK);
-  off_t offset = 0;
-  for (;;) {
-    const Result<std::size_t> got = readAt(fd, buffer.get(), BLOCK, offset, path);
-    if (!got) return got.error();
-    if (got.value() == 0) break;
-    XXH3_64bits_update(state.get(), buffer.get(), got.value());
-    offset += static_cast<off_t>(got.value());
+  ContentHash own;
+  ContentHash& hash = hashed != nullptr ? *hashed : own;
+  auto offset = static_cast<off_t>(hash.bytes());
+  if (offset < identity.size) {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(BLOCK);
+    for (;;) {
+      const Result<std::size_t> got = readAt(fd, buffer.get(), BLOCK, offset, path);
+      if (!got) return got.error();
+      if (got.value() == 0) break;
+      hash.add(buffer.get(), got.value());
+      offset += static_cast<off_t>(got.value());
+    }
   }
-  identity.hash = XXH3_64bits_digest(state.get());
+  identity.hash = hash.value();
   return identity;
 }
 

@@ -54,8 +54,10 @@ std::int64_t countWorthReaching(std::int32_t bad) {
 class IdxReader {
  public:
   IdxReader(const ReadableFile& source, const std::string& path, std::int32_t maxLines,
-            std::vector<std::string>& slots, char* buffer, std::size_t blockSize)
-      : fd_(source.fd.get()),
+            std::vector<std::string>& slots, char* buffer, std::size_t blockSize,
+            ContentHash* hash = nullptr)
+      : hash_(hash),
+        fd_(source.fd.get()),
         size_(source.size),
         path_(path),
         slots_(slots),
@@ -81,6 +83,7 @@ class IdxReader {
         return;
       }
       if (got.value() == 0) return;
+      if (hash_ != nullptr) hash_->add(buffer_, got.value());
       offset_ += static_cast<off_t>(got.value());
       if (!takeBlock(buffer_, buffer_ + got.value())) return;
     }
@@ -198,6 +201,7 @@ class IdxReader {
     return slots_[i];
   }
 
+  ContentHash* const hash_;
   const int fd_;
   const std::int64_t size_;
   const std::string& path_;
@@ -227,8 +231,9 @@ Result<IdxLines> linesOf(std::vector<std::string>& slots, const Result<IdxRead>&
 }  // namespace
 
 Result<IdxRead> readIdxFrom(const ReadableFile& source, const std::string& path,
-                            std::int32_t maxLines, std::vector<std::string>& slots) {
-  return IdxReader(source, path, maxLines, slots, keptBuffer(), DEFAULT_BLOCK_SIZE).run();
+                            std::int32_t maxLines, std::vector<std::string>& slots,
+                            ContentHash* hash) {
+  return IdxReader(source, path, maxLines, slots, keptBuffer(), DEFAULT_BLOCK_SIZE, hash).run();
 }
 
 Result<IdxRead> readIdxInto(const std::string& path, std::int32_t maxLines,

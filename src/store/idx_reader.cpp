@@ -73,9 +73,11 @@ void readIndexFile() {
     renewSlots(store.workEntries);
     failGuarded(opened.error());
   }
+  ContentHash hash;
   const Result<IdxRead> got = [&] {
     try {
-      return readIdxFrom(source, store.currentFileName, store.maxEntries + 1, store.workEntries);
+      return readIdxFrom(source, store.currentFileName, store.maxEntries + 1, store.workEntries,
+                         &hash);
     } catch (...) {  // memory ran out part-way: no half-read slots are kept
       renewSlots(store.workEntries);
       throw;
@@ -89,7 +91,7 @@ void readIndexFile() {
   // What a file that is kept was, for Write to tell whether it changed since.
   std::optional<FileIdentity> identity;
   if (read.firstBad < 0) {
-    Result<FileIdentity> found = identityOfOpen(source.fd.get(), store.currentFileName);
+    Result<FileIdentity> found = identityOfOpen(source.fd.get(), store.currentFileName, &hash);
     if (!found) {
       renewSlots(store.workEntries);
       failGuarded(found.error());

@@ -86,6 +86,33 @@ TEST_F(FileIdentityTest, AMissingFileIsNoneAndAFolderIsAnError) {
   EXPECT_EQ(failure->kind, ErrorKind::CannotOpen);
 }
 
+TEST_F(FileIdentityTest, TheHashTakenWhileReadingIsTheWholeFilesWhereverTheReadStops) {
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::int32_t maxLines;
+  } cases[] = {
+      {"read to its end", version('a', 1000), MAX_ENTRIES + 1},
+      {"more lines than are read", version('a', 1000), 2},
+      {"a bad line at its start", "bad\r\n" + version('a', 1000), MAX_ENTRIES + 1},
+      {"empty", "", MAX_ENTRIES + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = path("web.idx");
+    unit::put(file, c.bytes);
+    ReadableFile source;
+    ASSERT_TRUE(openForReading(file, source).ok());
+    std::vector<std::string> slots;
+    ContentHash hash;
+    ASSERT_TRUE(readIdxFrom(source, file, c.maxLines, slots, &hash).ok());
+    const Result<FileIdentity> taken = identityOfOpen(source.fd.get(), file, &hash);
+    const std::optional<FileIdentity> whole = identityNow(file);
+    ASSERT_TRUE(taken.ok() && whole.has_value());
+    EXPECT_EQ(taken.value(), *whole);
+  }
+}
+
 // The other program: replaces the file whole with one version, then the
 // other, until told to stop or a bound of replacements is reached.
 class Replacer {
@@ -131,13 +158,19 @@ TEST_F(FileIdentityTest, AReaderBesideAWriterThatReplacesTheFileSeesOneWholeVers
     }
     ASSERT_EQ(check.fileSize, check.entries * (ENTRY_LENGTH + 2));
 
+    // The window program's read: the hash taken as the records are read is
+    // the hash of the whole file the descriptor holds.
     ReadableFile source;
     ASSERT_TRUE(openForReading(file, source).ok());
     std::vector<std::string> slots;
-    const Result<IdxRead> read = readIdxFrom(source, file, MAX_ENTRIES + 1, slots);
+    ContentHash hash;
+    const Result<IdxRead> read = readIdxFrom(source, file, MAX_ENTRIES + 1, slots, &hash);
     ASSERT_TRUE(read.ok());
-    const Result<FileIdentity> identity = identityOfOpen(source.fd.get(), file);
+    const Result<FileIdentity> identity = identityOfOpen(source.fd.get(), file, &hash);
     ASSERT_TRUE(identity.ok());
+    const Result<FileIdentity> again = identityOfOpen(source.fd.get(), file);
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(identity.value(), again.value());
     ASSERT_EQ(identity.value().size, read.value().fileSize);
     ASSERT_EQ(read.value().fileSize, read.value().count * (ENTRY_LENGTH + 2));
   }

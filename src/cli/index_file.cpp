@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cli/exit_codes.h"
 #include "cli/output.h"
@@ -66,6 +68,44 @@ void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, 
   if (!written) {
     throw Failure{EXIT_ERROR, errorText(written.error()) + "; " + path + " is as it was"};
   }
+}
+
+namespace {
+
+// The wait for another program's lock: LINKDEX_LOCK_WAIT_MS when it is a
+// number of milliseconds (0 to an hour), else the programs' own wait.
+std::chrono::milliseconds lockWait() {
+  const char* text = std::getenv("LINKDEX_LOCK_WAIT_MS");
+  if (text == nullptr || *text == '\0') return INDEX_LOCK_WAIT;
+  char* end = nullptr;
+  errno = 0;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || ms < 0 || ms > 3600000) return INDEX_LOCK_WAIT;
+  return std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
+IndexLock lockForChange(const std::string& path) {
+  Result<IndexLock> lock = lockIndex(path, lockWait());
+  if (!lock) {
+    const Error& e = lock.error();
+    if (e.kind == ErrorKind::Busy) {
+      throw Failure{EXIT_ERROR, e.what + "; try again when it is done. " + path + " is as it was"};
+    }
+    throw Failure{EXIT_ERROR,
+                  e.what + ": " + std::strerror(e.systemError) + "; " + path + " is as it was"};
+  }
+  return std::move(lock).value();
+}
+
+std::int32_t checkedItem(const std::string& path, std::int64_t n, std::size_t count,
+                         const std::string& after) {
+  if (n < 1 || n > static_cast<std::int64_t>(count)) {
+    throw Failure{EXIT_ERROR, "no item " + std::to_string(n) + " in " + shownName(path) +
+                                  " (it holds " + std::to_string(count) + ")" + after};
+  }
+  return static_cast<std::int32_t>(n);
 }
 
 IndexKind kindFor(const std::string& path, const std::string& option, IndexKind fallback) {

@@ -6,14 +6,15 @@
 
 #include "core/paths.h"
 #include "formats/bookmark_html.h"
+#include "formats/json.h"
 #include "formats/profile_folders.h"
+#include "formats/text_parts.h"
 
 namespace formats {
 
 Parsed parseChromiumBookmarks(std::string_view text) {
-  const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("roots") ||
-      !doc["roots"].is_object()) {
+  const nlohmann::json doc = boundedJson(text, "the Bookmarks file");
+  if (!doc.is_object() || !doc.contains("roots") || !doc["roots"].is_object()) {
     throw FormatError("not a browser's Bookmarks file (no \"roots\"); nothing imported");
   }
   Parsed parsed;
@@ -58,7 +59,10 @@ Parsed parseChromiumBookmarks(std::string_view text) {
         if (url.empty()) {
           parsed.skipped.push_back(where + ": a link without an address");
         } else {
-          parsed.items.push_back({textOf(node, "name"), url, folderPath(folders), where});
+          checkItemCount(parsed);
+          std::string name = textOf(node, "name");
+          if (trimBlanks(name).empty()) name = url;
+          parsed.items.push_back({std::move(name), url, folderPath(folders), where});
         }
       }
     }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/symbol_table.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -99,10 +100,11 @@ class Connection {
   http_t* http_ = nullptr;
 };
 
-// Runs request on a thread of its own and waits at most REQUEST_BOUND for
-// its answer; nothing when it did not come in time.
+// Runs request (what it asks, for the trace) on a thread of its own and
+// waits at most REQUEST_BOUND for its answer; nothing when it did not come
+// in time.
 template <class T>
-std::optional<T> bounded(std::function<std::optional<T>()> request) {
+std::optional<T> bounded(const std::string& what, std::function<std::optional<T>()> request) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable answered;
@@ -120,11 +122,15 @@ std::optional<T> bounded(std::function<std::optional<T>()> request) {
 
   const QCoreApplication* application = QCoreApplication::instance();
   const bool paints = application && QThread::currentThread() == application->thread();
+  platform::trace("cups", {"asking", what});
   const auto deadline = std::chrono::steady_clock::now() + REQUEST_BOUND;
   std::unique_lock lock(shared->mutex);
   while (!shared->done) {
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return std::nullopt;
+    if (now >= deadline) {
+      platform::trace("cups", {"no answer", what});
+      return std::nullopt;
+    }
     const std::chrono::steady_clock::duration left = deadline - now;
     shared->answered.wait_for(
         lock, paints ? std::min<std::chrono::steady_clock::duration>(left, PAINT_SLICE) : left);
@@ -142,39 +148,43 @@ std::optional<T> bounded(std::function<std::optional<T>()> request) {
 namespace platform::detail {
 
 std::optional<CupsQueue> cupsQueue(const std::string& name, bool withPaper) {
-  return bounded<CupsQueue>([name, withPaper]() -> std::optional<CupsQueue> {
-    const Cups& c = cups();
-    if (!c.loaded) return std::nullopt;
-    const Connection http(c);
-    if (!http.get()) return std::nullopt;
-    cups_dest_t* dest = c.getNamedDest(http.get(), name.empty() ? nullptr : name.c_str(), nullptr);
-    if (!dest) return std::nullopt;
-    CupsQueue queue{dest->name ? dest->name : "", true, std::nullopt};
-    const char* state = c.getOption("printer-state", dest->num_options, dest->options);
-    const char* accepting =
-        c.getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (state && std::string_view(state) == CUPS_STOPPED) queue.takesJobs = false;
-    if (accepting && std::string_view(accepting) == "false") queue.takesJobs = false;
-    if (withPaper) {
-      if (cups_dinfo_t* info = c.copyDestInfo(http.get(), dest)) {
-        cups_size_t size{};
-        if (c.mediaDefault(http.get(), dest, info, 0, &size) && size.width > 0 && size.length > 0) {
-          // libcups gives hundredths of a millimetre.
-          queue.paper = CupsPaper{size.width / 100.0, size.length / 100.0, size.left / 100.0,
-                                  size.top / 100.0,   size.right / 100.0,  size.bottom / 100.0};
+  return bounded<CupsQueue>(
+      name.empty() ? "the default queue" : "queue " + name,
+      [name, withPaper]() -> std::optional<CupsQueue> {
+        const Cups& c = cups();
+        if (!c.loaded) return std::nullopt;
+        const Connection http(c);
+        if (!http.get()) return std::nullopt;
+        cups_dest_t* dest =
+            c.getNamedDest(http.get(), name.empty() ? nullptr : name.c_str(), nullptr);
+        if (!dest) return std::nullopt;
+        CupsQueue queue{dest->name ? dest->name : "", true, std::nullopt};
+        const char* state = c.getOption("printer-state", dest->num_options, dest->options);
+        const char* accepting =
+            c.getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        if (state && std::string_view(state) == CUPS_STOPPED) queue.takesJobs = false;
+        if (accepting && std::string_view(accepting) == "false") queue.takesJobs = false;
+        if (withPaper) {
+          if (cups_dinfo_t* info = c.copyDestInfo(http.get(), dest)) {
+            cups_size_t size{};
+            if (c.mediaDefault(http.get(), dest, info, 0, &size) && size.width > 0 &&
+                size.length > 0) {
+              // libcups gives hundredths of a millimetre.
+              queue.paper = CupsPaper{size.width / 100.0, size.length / 100.0, size.left / 100.0,
+                                      size.top / 100.0,   size.right / 100.0,  size.bottom / 100.0};
+            }
+            c.freeDestInfo(info);
+          }
         }
-        c.freeDestInfo(info);
-      }
-    }
-    c.freeDests(1, dest);
-    if (queue.name.empty()) return std::nullopt;
-    return queue;
-  });
+        c.freeDests(1, dest);
+        if (queue.name.empty()) return std::nullopt;
+        return queue;
+      });
 }
 
 Result<int> cupsPrint(const std::string& queue, const std::string& path, const std::string& title) {
-  std::optional<Result<int>> answer =
-      bounded<Result<int>>([queue, path, title]() -> std::optional<Result<int>> {
+  std::optional<Result<int>> answer = bounded<Result<int>>(
+      "a job on " + queue, [queue, path, title]() -> std::optional<Result<int>> {
         const Cups& c = cups();
         if (!c.loaded) return Result<int>(Error{ErrorKind::CannotOpen, 0, "no CUPS library"});
         const Connection http(c);

@@ -7,21 +7,19 @@
 cp "$examples/web.idx" "$work/"
 start_program $'^message\tWEB.IDX contains 12 items!'
 xdotool key v
-# The choice list is a second window of the program; its access letter picks.
-for _ in $(seq 1 100); do
-  [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ] && break
-  sleep 0.05
-done
+# The choice list is a pop-up of the program; its access letter picks.
+wait_popup
 xdotool key i
 wait_for $'^choice\tVIEW|Inde&X|&Item\t3$'
 wait_for $'^input\tshown\tView Item \\[Web Sites\\]\t\\[between 1 - 12\\]'
-sleep 0.3
+wait_focus 'View Item [Web Sites]'
 xdotool type 11
 xdotool key Return
 wait_for $'^shown\tdialog\tView Item\t1000=Item #11\t'
-sleep 0.3
+wait_focus 'View Item'
 xdotool key alt+n
 wait_for $'^shown\tdialog\tView Item\t1000=Item #12\t'
+wait_focus 'View Item'
 sleep 0.3
 import -window root "$artifacts/e2e-item-view.png"
 

@@ -22,7 +22,7 @@ fail() {
 
 # Waits until the trace holds a line matching the pattern.
 wait_for() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     grep -q -- "$1" "$trace" 2>/dev/null && return 0
     sleep 0.05
   done
@@ -49,10 +49,63 @@ if [ -n "${LINKDEX_E2E_DISPLAY:-}" ]; then
 else
   Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  for _ in $(seq 1 600); do [ -s "$work/display" ] && break; sleep 0.05; done
 fi
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+
+# The X id of the newest window the keyboard was seen on; X hands out
+# growing ids, so a window made later has a larger one.
+newest_focus=0
+
+# Waits until the keyboard is on a window named exactly name that was made
+# after every window waited for before. A window is traced as shown before X
+# hands it the keyboard, and a key sent in between is lost; a box over a
+# dialog of the same name is the newer of the two.
+wait_focus() {
+  local id
+  for _ in $(seq 1 600); do
+    id=$(xdotool getwindowfocus 2>/dev/null) || id=0
+    if [ "${id:-0}" -gt "$newest_focus" ] &&
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
+      newest_focus=$id
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the keyboard never came to a new window named: $1"
+}
+
+# Waits until a pop-up menu or choice list is on screen (or as many pop-ups
+# as given, for a menu opened from a menu): keys read before it is up would
+# go to the window below. Qt names its pop-ups after the program, in the
+# property xdotool's search does not read.
+wait_popup() {
+  local wanted=${1:-1} id up
+  for _ in $(seq 1 600); do
+    up=0
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = LinkDex ] && up=$((up + 1))
+    done
+    [ "$up" -ge "$wanted" ] && return 0
+    sleep 0.05
+  done
+  fail "no pop-up came"
+}
+
+# Gives the keyboard to the main window and waits until it has it.
+focus_main() {
+  local main=''
+  for _ in $(seq 1 600); do
+    [ -n "$main" ] || main=$(xdotool search --onlyvisible --name '^LinkDex v3.3$' 2>/dev/null | head -1) || main=''
+    if [ -n "$main" ]; then
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && return 0
+      xdotool windowfocus "$main" 2>/dev/null || true
+    fi
+    sleep 0.05
+  done
+  fail "the main window never got the keyboard"
+}
 
 # Starts the program in the work folder (or in start_folder, and through the
 # command in run_as, when set), answers its About box and waits until the
@@ -61,17 +114,18 @@ start_program() {
   cd "${start_folder:-$work}"
   LINKDEX_TRACE=$trace ${run_as:-} "$binary" >"$work/out.txt" 2>&1 &
   app_pid=$!
-  xdotool search --sync --onlyvisible --name '^LinkDex v3.3 \[a WWW collection\]$' >/dev/null
+  newest_focus=0  # a new client's ids may start below the last one's
+  wait_for $'^shown\tabout\t'
+  wait_focus 'LinkDex v3.3 [a WWW collection]'
   xdotool key Return
   wait_for "$1"
-  xdotool search --sync --onlyvisible --name '^LinkDex v3.3$' windowfocus --sync >/dev/null 2>&1 || true
-  sleep 0.3
+  focus_main
 }
 
 # Ends the program with the right button and checks its exit code.
 quit_with_right_button() {
   xdotool mousemove 500 300 click 3
-  for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
   wait "$app_pid" && code=0 || code=$?
   app_pid=''
   [ "$code" -eq 0 ] || fail "exit code $code"

@@ -13,10 +13,13 @@ grep -q $'^message\tWEB.IDX contains 12 items!' "$trace" || fail "web.idx was no
 [ -f "$XDG_DATA_HOME/linkdex/web.idx" ] || fail "no index folder"
 xdotool key c
 wait_for $'^launch\thelp\t'"$prefix"$'/share/linkdex/LINKDEX.HLP\tHELP_INDEX$'
-xdotool search --sync --onlyvisible --name '^LinkDex Help - LINKDEX.HLP$' >/dev/null
-sleep 0.3
+wait_focus 'LinkDex Help - LINKDEX.HLP'
+sleep 0.3  # for the picture only
 import -window root "$artifacts/e2e-menu-start-help.png"
 xdotool key Escape
-sleep 0.3
+for _ in $(seq 1 600); do
+  xdotool search --onlyvisible --name '^LinkDex Help - LINKDEX.HLP$' >/dev/null 2>&1 || break
+  sleep 0.05
+done
 quit_with_right_button
 echo "e2e: menu start from $prefix passed"

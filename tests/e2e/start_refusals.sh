@@ -94,9 +94,9 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten unix -nolisten tcp -noreset \
     3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  for _ in $(seq 1 600); do [ -s "$work/display" ] && break; sleep 0.05; done
   n=$(tr -d '[:space:]' <"$work/display")
-  for _ in $(seq 1 100); do grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix && break; sleep 0.05; done
+  for _ in $(seq 1 600); do grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix && break; sleep 0.05; done
   export DISPLAY=":$n"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   mkdir "$work/abstract"
@@ -112,7 +112,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     if [ -n "$main" ]; then
       # The right button ends it; a click that comes before the window takes
       # input is simply made again.
-      for _ in $(seq 1 40); do
+      for _ in $(seq 1 240); do
         xdotool mousemove 500 300 click 3
         sleep 0.25
         kill -0 "$app_pid" 2>/dev/null || break

@@ -14,44 +14,46 @@ folder=$(cd "$work" && pwd -P)/
 
 # U shows the choice list; its access letter m opens Make Folder.
 xdotool key U
-sleep 0.3
+wait_popup
 xdotool key m
 wait_for $'^utility\tshown\tMAKE\tCreate a Folder$'
-sleep 0.3
+wait_focus 'Create a Folder'
 xdotool type --delay 20 'made'
 xdotool key Return
 wait_for $'^shown\tbox\tCreate a Folder\tFolder made created in '
+wait_focus 'Create a Folder'
 xdotool key Return
 wait_for $'^utility\tdone\tMAKE$'
 [ -d "$work/made" ] || fail "no folder made"
 
 # Utilities > Free Space from the menu bar; the working folder's volume is
 # preselected, so Return takes it.
-xdotool search --onlyvisible --name '^LinkDex v3.3$' windowfocus --sync >/dev/null 2>&1 || true
+focus_main
 xdotool key alt+u
-sleep 0.3
+wait_popup
 xdotool key f
 wait_for $'^utility\tshown\tFREE\tDisk Free Space$'
-sleep 0.5
+wait_focus 'Disk Free Space'
 import -window root "$artifacts/e2e-free-space-dialog.png"
 xdotool key Return
 wait_for $'^message\tDrive /[^\t]*: [0-9-]*[KM] ([0-9]* bytes)\t#0000ff\t54\t'
-sleep 3.5  # the result stands for 54 ticks, and keys wait their turn meanwhile
 
 # Kill File(s): the first file of the list, after the question naming it.
-xdotool search --onlyvisible --name '^LinkDex v3.3$' windowfocus --sync >/dev/null 2>&1 || true
+# The result above stands for 54 ticks; keys typed meanwhile wait their turn.
+focus_main
 xdotool key U
-sleep 0.3
+wait_popup
 xdotool key k
 wait_for $'^utility\tshown\tKILL\tKill File(s)$'
-sleep 0.3
+wait_focus 'Kill File(s)'
 xdotool key a
-sleep 0.2
 import -window root "$artifacts/e2e-kill-dialog.png"
 xdotool key Return
 wait_for $'^shown\tbox\tKill File(s)\tKill 1 file(s) in '"$folder"$'?\\\\n\\\\na.txt\t'
+wait_focus 'Kill File(s)'
 xdotool key y
 wait_for $'^shown\tbox\tKill File(s)\tMoved to the trash:\\\\na.txt\t'
+wait_focus 'Kill File(s)'
 xdotool key Return
 wait_for $'^utility\tdone\tKILL$'
 [ ! -e "$work/a.txt" ] || fail "a.txt is still there"

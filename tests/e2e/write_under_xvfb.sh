@@ -26,7 +26,7 @@ count_of() { grep -c -- "$1" "$trace" || true; }
 
 # Waits until the trace holds at least n lines matching the pattern.
 wait_count() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     [ "$(count_of "$1")" -ge "$2" ] && return 0
     sleep 0.05
   done
@@ -37,12 +37,12 @@ wait_count() {
 # text matches the pattern: every earlier box has been answered, so the
 # next one is found by counting.
 answer_box() {
-  local text=$1 key=$2 before
+  local text=$1 key=$2 before shown
   before=$(count_of $'^box\t')
   wait_count $'^shown\tbox\t' $((before + 1))
-  grep $'^shown\tbox\t' "$trace" | sed -n "$((before + 1))p" | grep -q -- "$text" ||
-    fail "the box up is not: $text"
-  sleep 0.3
+  shown=$(grep -a $'^shown\tbox\t' "$trace" | sed -n "$((before + 1))p")
+  grep -aq -- "$text" <<<"$shown" || fail "the box up is not: $text"
+  wait_focus "$(cut -f3 <<<"$shown")"
   xdotool key "$key"
   wait_count $'^box\t' $((before + 1))
 }
@@ -55,10 +55,11 @@ write_to() {
   bare=${name##*/}
   bare=${bare^^}
   shown=$(count_of $'^fileselect\tshown\t')
+  focus_main
   xdotool key w
   answer_box 'has NOT been modified! Save anyways?' y
   wait_count $'^fileselect\tshown\t' $((shown + 1))
-  sleep 0.5
+  wait_focus "$(grep -a $'^fileselect\tshown\t' "$trace" | sed -n "$((shown + 1))p" | cut -f3)"
   [ -n "$picture" ] && import -window root "$artifacts/$picture"
   xdotool type --delay 20 "$name"
   xdotool key Return

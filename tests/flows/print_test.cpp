@@ -224,6 +224,60 @@ TEST(PrintIndex, LongFieldsAreCutAndALongNameIsOverwrittenByThePageNumber) {
   EXPECT_EQ(lines[2], "   2 \xC3\xBBone                           http://gone.example");
 }
 
+namespace {
+
+// The left edge of the first word, the left edge of the first time of day
+// (column 60 of the header) and the page's width on the first page, in
+// points, as pdftotext -bbox measures them.
+struct HeaderPlace {
+  double pageWidth = -1, firstWord = -1, time = -1;
+};
+
+HeaderPlace headerPlace(const std::string& pdf) {
+  QProcess tool;
+  tool.start(
+      QStringLiteral("pdftotext"),
+      {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+       QStringLiteral("1"), QString::fromStdString(pdf), QStringLiteral("-")});
+  HeaderPlace place;
+  if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return place;
+  const QString boxes = QString::fromUtf8(tool.readAllStandardOutput());
+  const auto page = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes);
+  if (page.hasMatch()) place.pageWidth = page.captured(1).toDouble();
+  const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+  for (auto match = word.globalMatch(boxes); match.hasNext();) {
+    const auto m = match.next();
+    if (place.firstWord < 0) place.firstWord = m.captured(1).toDouble();
+    if (place.time < 0 && QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                              .match(m.captured(2))
+                              .hasMatch()) {
+      place.time = m.captured(1).toDouble();
+    }
+  }
+  return place;
+}
+
+}  // namespace
+
+// The page's text helpers above measure lines from their own left edge; this
+// one measures where the columns stand on the paper.
+TEST(PrintIndex, TheEightyPrintedColumnsAreCentredOnThePage) {
+  Story story;
+  PdfPrinter printer(story);
+  story.file("web.idx", entries(3));
+  story.closeAbout().menu(PRINT_INDEX);
+  story.run();
+  const HeaderPlace place = headerPlace(printer.path());
+  ASSERT_GT(place.pageWidth, 0);
+  ASSERT_GE(place.firstWord, 0);
+  ASSERT_GT(place.time, place.firstWord);
+  const double column = (place.time - place.firstWord) / 59;
+  // Some 96 columns to the page, give or take the rounding to device pixels.
+  EXPECT_NEAR(column, place.pageWidth / 96, 0.05);
+  // Column 1 starts half of what 80 columns leave of the width from the edge.
+  EXPECT_NEAR(place.firstWord, (place.pageWidth - 80 * column) / 2, column / 4);
+}
+
 TEST(PrintIndex, TheSettingsFileNamesThePdfPrinterAsTheVariableDoes) {
   Story story;
   PdfPrinter printer(story, false);

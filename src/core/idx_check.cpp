@@ -1,9 +1,8 @@
-// The reader decides; a second pass over the file, in blocks and without
+// The reader decides; a second pass over the same open file, in blocks and without
 // holding any line, only measures the line it rejected or reads what lies past
 // the lines it read (from where the reader stopped).
 #include "core/idx_check.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include <optional>
 
 #include "core/file_error.h"
-#include "core/file_io.h"
+#include "core/file_reading.h"
 #include "core/idx_format.h"
 #include "core/index_store.h"
 
@@ -25,14 +24,8 @@ constexpr std::size_t BLOCK = 64 * 1024;
 // end would, and failure() then tells it.
 class LineWalk {
  public:
-  explicit LineWalk(const std::string& path) : path_(path) {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) failed_ = fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot open", path);
-    fd_.reset(fd);
-  }
+  // Walks fd, the descriptor the reader read, from its start.
+  LineWalk(int fd, const std::string& path) : fd_(fd), path_(path) { seek(0); }
 
   const std::optional<Error>& failure() const { return failed_; }
 
@@ -53,7 +46,7 @@ class LineWalk {
 
   // Goes on from offset from of the file.
   void seek(std::int64_t from) {
-    if (!failed_ && ::lseek(fd_.get(), static_cast<off_t>(from), SEEK_SET) < 0) {
+    if (!failed_ && ::lseek(fd_, static_cast<off_t>(from), SEEK_SET) < 0) {
       failed_ = fileErrorFromErrno(ErrorKind::CannotRead, "Cannot read", path_);
     }
     at_ = end_ = nullptr;
@@ -88,7 +81,7 @@ class LineWalk {
     if (at_ < end_) return true;
     if (failed_) return false;
     for (;;) {
-      const ssize_t got = ::read(fd_.get(), buffer_.get(), BLOCK);
+      const ssize_t got = ::read(fd_, buffer_.get(), BLOCK);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         failed_ = fileErrorFromErrno(ErrorKind::CannotRead, "Cannot read", path_);
@@ -100,8 +93,8 @@ class LineWalk {
     }
   }
 
+  const int fd_;
   const std::string& path_;
-  FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_{new char[BLOCK]};
   const char* at_ = nullptr;
   const char* end_ = nullptr;
@@ -111,13 +104,17 @@ class LineWalk {
 }  // namespace
 
 Result<IdxFile> readIdxChecked(const std::string& path, std::int32_t maxLines) {
+  // One descriptor for the read and the look past it: a file another
+  // program replaces meanwhile cannot mix two versions in one verdict.
+  ReadableFile source;
+  if (Status opened = openForReading(path, source); !opened) return opened.error();
   IdxFile file;
-  const Result<IdxRead> got = readIdxInto(path, maxLines, file.entries);
+  const Result<IdxRead> got = readIdxFrom(source, path, maxLines, file.entries);
   if (!got) return got.error();
   const IdxRead& read = got.value();
   IdxCheck& check = file.check;
   check.fileSize = read.fileSize;
-  LineWalk walk(path);
+  LineWalk walk(source.fd.get(), path);
   std::int64_t length = 0;
   bool terminated = false;
   if (read.firstBad >= 0) {

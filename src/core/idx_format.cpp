@@ -53,19 +53,20 @@ std::int64_t countWorthReaching(std::int32_t bad) {
 
 class IdxReader {
  public:
-  IdxReader(const std::string& path, std::int32_t maxLines, std::vector<std::string>& slots,
-            char* buffer, std::size_t blockSize)
-      : path_(path),
+  IdxReader(const ReadableFile& source, const std::string& path, std::int32_t maxLines,
+            std::vector<std::string>& slots, char* buffer, std::size_t blockSize,
+            ContentHash* hash = nullptr)
+      : hash_(hash),
+        fd_(source.fd.get()),
+        size_(source.size),
+        path_(path),
         slots_(slots),
         buffer_(buffer),
         blockSize_(blockSize),
         stopAt_(std::max<std::int32_t>(maxLines, 0)) {}
 
   Result<IdxRead> run() {
-    ReadableFile source;
-    if (Status opened = openForReading(path_, source); !opened) return opened.error();
-    fd_ = source.fd.get();
-    result_.fileSize = source.size;
+    result_.fileSize = size_;
     if (stopAt_ > 0) readLines();
     if (failed_) return *failed_;
     // A line still open at the end has no LF: it is not read.
@@ -82,6 +83,7 @@ class IdxReader {
         return;
       }
       if (got.value() == 0) return;
+      if (hash_ != nullptr) hash_->add(buffer_, got.value());
       offset_ += static_cast<off_t>(got.value());
       if (!takeBlock(buffer_, buffer_ + got.value())) return;
     }
@@ -199,12 +201,14 @@ class IdxReader {
     return slots_[i];
   }
 
+  ContentHash* const hash_;
+  const int fd_;
+  const std::int64_t size_;
   const std::string& path_;
   std::vector<std::string>& slots_;
   char* const buffer_;
   const std::size_t blockSize_;
   std::int32_t stopAt_;
-  int fd_ = -1;
   off_t offset_ = 0;  // file offset just past the buffer's bytes
   IdxRead result_;
   std::optional<Error> failed_;  // a read failed: the read is over
@@ -226,16 +230,26 @@ Result<IdxLines> linesOf(std::vector<std::string>& slots, const Result<IdxRead>&
 
 }  // namespace
 
+Result<IdxRead> readIdxFrom(const ReadableFile& source, const std::string& path,
+                            std::int32_t maxLines, std::vector<std::string>& slots,
+                            ContentHash* hash) {
+  return IdxReader(source, path, maxLines, slots, keptBuffer(), DEFAULT_BLOCK_SIZE, hash).run();
+}
+
 Result<IdxRead> readIdxInto(const std::string& path, std::int32_t maxLines,
                             std::vector<std::string>& slots) {
-  return IdxReader(path, maxLines, slots, keptBuffer(), DEFAULT_BLOCK_SIZE).run();
+  ReadableFile source;
+  if (Status opened = openForReading(path, source); !opened) return opened.error();
+  return readIdxFrom(source, path, maxLines, slots);
 }
 
 Result<IdxRead> readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
                                     std::vector<std::string>& slots, std::size_t blockSize) {
+  ReadableFile source;
+  if (Status opened = openForReading(path, source); !opened) return opened.error();
   blockSize = std::max<std::size_t>(blockSize, 1);
   const auto buffer = std::make_unique<char[]>(blockSize);
-  return IdxReader(path, maxLines, slots, buffer.get(), blockSize).run();
+  return IdxReader(source, path, maxLines, slots, buffer.get(), blockSize).run();
 }
 
 Result<IdxLines> readIdxLines(const std::string& path, std::int32_t maxLines) {

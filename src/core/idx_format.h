@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_identity.h"
+#include "core/file_reading.h"
 #include "core/result.h"
 
 // What one read of an IDX file found.
@@ -33,6 +35,13 @@ struct IdxRead {
 // CannotRead.
 Result<IdxRead> readIdxInto(const std::string& path, std::int32_t maxLines,
                             std::vector<std::string>& slots);
+// The same from source, open for reading at its start, and through its
+// descriptor alone: whatever else the caller reads through it later is the
+// same version of the file, however often another program replaces it.
+// With hash, every byte read in order from the start goes into it as well.
+Result<IdxRead> readIdxFrom(const ReadableFile& source, const std::string& path,
+                            std::int32_t maxLines, std::vector<std::string>& slots,
+                            ContentHash* hash = nullptr);
 // The same, reading in blocks of blockSize bytes (at least 1) instead of the
 // reader's own kept buffer, so tests can put block edges anywhere in a line.
 Result<IdxRead> readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,

@@ -2,12 +2,18 @@
 // reader that makes memory equal to the file.
 #include "store/file_commands.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "core/atomic_file.h"
 #include "core/backup_name.h"
+#include "core/file_identity.h"
+#include "core/index_lock.h"
 #include "core/index_store.h"
 #include "core/listing.h"
+#include "core/paths.h"
+#include "core/resets.h"
 #include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
@@ -36,6 +42,40 @@ std::int32_t selectFile(std::string& folder, std::string& name, const std::strin
 
 int ask(const std::string& question, UINT style) {
   return BWCCMessageBox(app.mainWindow, question, app.title + " - " + app.commandName, style);
+}
+
+std::chrono::milliseconds lockWait = INDEX_LOCK_WAIT;
+const bool lockWaitResetRegistered = registerReset([] { lockWait = INDEX_LOCK_WAIT; });
+
+// Takes the index's lock for the write, and makes sure the file is still the
+// version this program read of it (when it read it). When another program
+// has changed it since, the user is asked (without the lock held, so that
+// program is not kept waiting): writing anyway keeps that version as the
+// backup. False when the user cancelled; the lock is then not held.
+bool lockUnchanged(IndexKind kind, const std::string& name, IndexLock& lock, std::string& backup) {
+  const std::string& target = store.currentFileName;
+  // A link that leads to no file is refused before anything is made for it.
+  const std::string kept = backupName(orFail(writtenPath(target)));
+  lock = orFail(lockIndex(target, lockWait));
+  std::optional<FileIdentity> expected = versionReadAt(kind, target);
+  while (expected) {
+    const std::optional<FileIdentity> now = orFail(identityOfPath(target));
+    if (!now || *now == *expected) return true;  // a removed file loses nothing
+    lock.release();
+    SetCursor(CursorShape::Arrow);
+    playCue2();
+    if (ask(upperShown(name) + " was changed by another program since it was read! Write anyway, " +
+                "keeping that version as " + upperShown(bareFileName(kept)) + "?",
+            BOX_YES_NO) != IDYES) {
+      reportAborted();
+      return false;
+    }
+    SetCursor(CursorShape::Hourglass);
+    backup = kept;
+    lock = orFail(lockIndex(target, lockWait));
+    expected = now;  // the version the user agreed to replace
+  }
+  return true;
 }
 
 }  // namespace
@@ -81,10 +121,15 @@ void writeCommand() {
   }
   SetCursor(CursorShape::Hourglass);
   refreshPanels();
+  // Held from the check to the rename: no other program of ours writes the
+  // index in between.
+  IndexLock lock;
+  if (!lockUnchanged(kind, name, lock, backup)) return;
   showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, SHORT_MESSAGE_TICKS);
   // The records reach the disk in full before they replace the old file;
   // the backup takes the old file's name only right before that.
   orFail(replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup));
+  lock.release();
   readIndexFile();
   fileSizeOf(kind) = store.lastFileSize;
   SetCursor(CursorShape::Arrow);
@@ -116,3 +161,5 @@ void readCommand() {
   fileSizeOf(kind) = store.lastFileSize;
   refreshPanels();
 }
+
+std::chrono::milliseconds& indexLockWait() { return lockWait; }

@@ -2,10 +2,14 @@
 // and the lines go into the index whose file name the file carries.
 #include "store/idx_reader.h"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
+#include <utility>
 
+#include "core/file_reading.h"
 #include "core/idx_format.h"
-#include "core/index_store.h"
+#include "core/resets.h"
 #include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/dialogs.h"
@@ -19,7 +23,36 @@ namespace {
 
 constexpr std::int16_t METER_TOP = 84;
 
+// The file each index was last read from, by its full name, and what it was.
+struct ReadVersion {
+  std::string path;
+  FileIdentity identity;
+};
+std::optional<ReadVersion> webRead, emailRead;
+const bool readsResetRegistered = registerReset([] {
+  webRead.reset();
+  emailRead.reset();
+});
+
+std::optional<ReadVersion>& readOf(IndexKind kind) {
+  return kind == IndexKind::Web ? webRead : emailRead;
+}
+
+// The name every spelling of a path to one file shares, as far as the
+// file system tells it; the path itself when it tells nothing.
+std::string fullName(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  return error ? path : full.string();
+}
+
 }  // namespace
+
+std::optional<FileIdentity> versionReadAt(IndexKind kind, const std::string& path) {
+  const std::optional<ReadVersion>& read = readOf(kind);
+  if (!read || read->path != fullName(path)) return std::nullopt;
+  return read->identity;
+}
 
 void showMeter(std::int16_t percent, const std::string& text) {
   METER(app.meterLeft, METER_TOP, app.meterWidth, app.meterHeight, CLR_DARK_RED, CLR_LIGHT_GREY,
@@ -33,9 +66,18 @@ void readIndexFile() {
   SetCursor(CursorShape::Hourglass);
   // Holds every line up to the first bad one and counts all the lines, so
   // the meter runs over the whole file even when a bad line stops it early.
-  const Result<IdxRead> got = [] {
+  // One descriptor for the records and for what is remembered of the file:
+  // another program replacing it meanwhile cannot mix two versions.
+  ReadableFile source;
+  if (const Status opened = openForReading(store.currentFileName, source); !opened) {
+    renewSlots(store.workEntries);
+    failGuarded(opened.error());
+  }
+  ContentHash hash;
+  const Result<IdxRead> got = [&] {
     try {
-      return readIdxInto(store.currentFileName, store.maxEntries + 1, store.workEntries);
+      return readIdxFrom(source, store.currentFileName, store.maxEntries + 1, store.workEntries,
+                         &hash);
     } catch (...) {  // memory ran out part-way: no half-read slots are kept
       renewSlots(store.workEntries);
       throw;
@@ -46,6 +88,17 @@ void readIndexFile() {
     failGuarded(got.error());
   }
   const IdxRead& read = got.value();
+  // What a file that is kept was, for Write to tell whether it changed since.
+  std::optional<FileIdentity> identity;
+  if (read.firstBad < 0) {
+    Result<FileIdentity> found = identityOfOpen(source.fd.get(), store.currentFileName, &hash);
+    if (!found) {
+      renewSlots(store.workEntries);
+      failGuarded(found.error());
+    }
+    identity = std::move(found).value();
+  }
+  source.fd.close();
   const std::int32_t n = read.count;
   renewSlots(store.workEntries,
              static_cast<std::size_t>(read.firstBad >= 0 ? read.firstBad + 1 : n));
@@ -75,6 +128,11 @@ void readIndexFile() {
 
   const IndexKind target =
       store.currentFileName == store.webFileName ? IndexKind::Web : IndexKind::Email;
+  // A rejected file is forgotten with its name; an empty one is remembered,
+  // since its name stays and a Write may replace it.
+  readOf(target).reset();
+  if (!rejected && identity)
+    readOf(target) = ReadVersion{fullName(store.currentFileName), *identity};
   if (rejected) {
     playCue2();
     refreshPanels();

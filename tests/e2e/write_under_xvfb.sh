@@ -8,12 +8,16 @@
 # Usage: write_under_xvfb.sh LINKDEX_BINARY EXAMPLES_FOLDER ARTIFACT_FOLDER
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The only names in folder are the ones given.
+# The only names in folder are the ones given, beside the lock files of
+# those (".NAME.lock", which stay for every program of ours to share).
 only_names() {
   local folder=$1
   shift
-  local found wanted
+  local found wanted name
   found=$(cd "$folder" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | LC_ALL=C sort)
+  for name in "$@"; do
+    found=$(printf '%s\n' "$found" | grep -vxF -- ".$name.lock" || true)
+  done
   wanted=$(printf '%s\n' "$@" | LC_ALL=C sort)
   [ "$found" = "$wanted" ] || fail "$(printf %q "$folder") holds: $(printf "%q " $found)"
 }

@@ -22,8 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files in folder other than the ones named.
+// Files in folder other than the ones named and the lock files beside them
+// (".NAME.lock", which stay for every program of ours to share).
 std::vector<std::string> strays(const std::string& folder, std::vector<std::string> known) {
+  for (const std::string& name : std::vector<std::string>(known)) {
+    known.push_back("." + name + ".lock");
+  }
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator(folder)) {
     const std::string name = e.path().filename().string();

@@ -826,7 +826,7 @@ int closedPort() {
 TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
   // Links that answer get a timeout far beyond any machine's load; only the
   // one that never answers gets a short one, which it cannot beat.
-  const std::string generous = "60";
+  const std::string generous = "30";
   Server server;
   ASSERT_GT(server.port, 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port);

@@ -138,6 +138,7 @@ TEST_F(AtomicReplace, ALinkThatLeadsToNoFileIsRefused) {
 
 TEST_F(AtomicReplace, AFileMarkedReadOnlyIsRefusedAsOpeningItForWritingWould) {
   fs::create_directory(dir_ / "mine");
+  own(root_, 0, 0755);
   own(dir_, 0, 0755);
   own(dir_ / "mine", NOBODY, 0755);
   put(dir_ / "mine" / "ro.idx", OLD);
@@ -160,6 +161,7 @@ TEST_F(AtomicReplace, AFileMarkedReadOnlyIsRefusedAsOpeningItForWritingWould) {
 }
 
 TEST_F(AtomicReplace, InAFolderTheUserCannotWriteTheirOwnFileIsWrittenInPlace) {
+  own(root_, 0, 0755);
   own(dir_, 0, 0755);
   put(path("own.idx"), OLD);
   own(path("own.idx"), NOBODY, 0644);

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/file_error.h"
@@ -222,6 +224,23 @@ TEST_F(AtomicReplace, WithoutHardLinksTheBackupIsACopy) {
   EXPECT_EQ(contents(path("web.idx")), NEW);
   EXPECT_EQ(contents(path("web.bak")), "older backup");
   EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
+}
+
+// The folder's names are flushed after the last rename, with a backup or
+// without, so the new name survives a crash.
+TEST_F(AtomicReplace, TheFolderIsFlushedAfterTheLastRename) {
+  for (const bool withBackup : {false, true}) {
+    SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+    put(path("web.idx"), OLD);
+    std::vector<std::string> calls;
+    fileFaults().beforeCall = [&](const char* call) { calls.emplace_back(call); };
+    replaceFile(path("web.idx"), NEW, withBackup ? path("web.bak") : "");
+    fileFaults().beforeCall = nullptr;
+    EXPECT_EQ(contents(path("web.idx")), NEW);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "fsync folder");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rename"), calls.end());
+  }
 }
 
 // A writer killed before each of its flushes, links, renames and removals:

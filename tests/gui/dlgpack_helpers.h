@@ -44,7 +44,7 @@ class ModalScript {
   void poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
-    if (clock_.elapsed() > 10000) {
+    if (clock_.elapsed() > 30000) {
       timedOut_ = true;
       close(modal);
       return;

@@ -60,7 +60,12 @@ void readIdx(benchmark::State& state) {
   std::vector<std::string> slots(RECORDS);
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    const IdxRead got = readIdxInto(path, RECORDS, slots);
+    const Result<IdxRead> read = readIdxInto(path, RECORDS, slots);
+    if (!read) {
+      state.SkipWithError("cannot read");
+      break;
+    }
+    const IdxRead& got = read.value();
     if (got.count != RECORDS || got.firstBad != -1) state.SkipWithError("wrong line count");
     bytes += got.fileSize;
     benchmark::DoNotOptimize(slots.data());
@@ -73,7 +78,12 @@ void readIdxFreshSlots(benchmark::State& state) {
   const std::string path = files().path(state.range(0) != 0);
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    IdxLines got = readIdxLines(path, RECORDS);
+    Result<IdxLines> read = readIdxLines(path, RECORDS);
+    if (!read) {
+      state.SkipWithError("cannot read");
+      break;
+    }
+    IdxLines got = std::move(read).value();
     if (got.lines.size() != RECORDS) state.SkipWithError("wrong line count");
     bytes += got.fileSize;
     benchmark::DoNotOptimize(got);

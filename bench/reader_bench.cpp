@@ -16,6 +16,7 @@
 
 #include "bare_read.h"
 #include "core/index_store.h"
+#include "core/version.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/app.h"
 #include "platform/testing.h"
@@ -79,7 +80,7 @@ void prepareProgram() {
   platform::seams().instantClock = true;
   platform::seams().silent = true;
   app = AppState{};
-  app.title = "LinkDex v3.3";
+  app.title = std::string("LinkDex v") + LINKDEX_VERSION;
   app.screenWidth = 1024;
   app.screenHeight = 768;
   app.windowWidth = 1024;

@@ -64,9 +64,12 @@ void writeAndReadBack(benchmark::State& state) {
   const std::string backupName = backup ? folder().path("web.bak") : std::string();
   std::vector<std::string> slots(RECORDS + 1);
   for (auto _ : state) {
-    replaceFile(target, crLfLines(entries(), RECORDS), backupName);
-    const IdxRead read = readIdxInto(target, RECORDS + 1, slots);
-    if (read.count != RECORDS) state.SkipWithError("the read-back lost records");
+    if (!replaceFile(target, crLfLines(entries(), RECORDS), backupName)) {
+      state.SkipWithError("cannot write");
+      break;
+    }
+    const Result<IdxRead> read = readIdxInto(target, RECORDS + 1, slots);
+    if (!read || read.value().count != RECORDS) state.SkipWithError("the read-back lost records");
   }
   state.SetBytesProcessed(state.iterations() * RECORDS * (ENTRY_LENGTH + 2));
 }

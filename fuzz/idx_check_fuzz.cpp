@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/file_error.h"
 #include "core/idx_check.h"
 #include "core/idx_format.h"
 #include "core/index_store.h"
@@ -33,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (written) {
     // A small slot count lets short inputs reach the too-many-lines case.
     const std::int32_t maxLines = size > 0 ? 1 + data[0] % 4 : 1;
-    const IdxFile file = readIdxChecked(name, maxLines);
-    const IdxLines lines = readIdxLines(name, maxLines);
+    const Result<IdxFile> checked = readIdxChecked(name, maxLines);
+    const Result<IdxLines> read = readIdxLines(name, maxLines);
+    check(checked.ok() && read.ok(), "the scratch file cannot be read");
+    const IdxFile& file = checked.value();
+    const IdxLines& lines = read.value();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const bool rejected = file.check.problem == IdxProblem::BadLength;
     check(rejected == (lines.lines.size() > 0 &&

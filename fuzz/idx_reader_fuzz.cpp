@@ -105,8 +105,10 @@ struct ScratchFile {
 // reads with the reader's own block size.
 void checkRead(const std::string& path, std::string_view bytes, std::int32_t maxLines,
                std::size_t blockSize) {
-  const IdxLines got = blockSize == 0 ? readIdxLines(path, maxLines)
-                                      : readIdxLinesInBlocks(path, maxLines, blockSize);
+  const Result<IdxLines> read = blockSize == 0 ? readIdxLines(path, maxLines)
+                                               : readIdxLinesInBlocks(path, maxLines, blockSize);
+  check(read.ok(), "the scratch file cannot be read");
+  const IdxLines& got = read.value();
   check(got.fileSize == static_cast<std::int64_t>(bytes.size()), "wrong file size");
   check(got.lines.size() <= static_cast<std::size_t>(std::max(maxLines, 0)),
         "more lines than slots");
@@ -121,8 +123,11 @@ void checkRead(const std::string& path, std::string_view bytes, std::int32_t max
   check(got.lines == expected, "lines differ from the rules");
   check(got.lineCount == modelCount(bytes, slots, expected), "line count differs from the rules");
 
-  const TextLineCount text = blockSize == 0 ? countTextLines(path, maxLines)
+  const Result<TextLineCount> counted = blockSize == 0
+                                            ? countTextLines(path, maxLines)
                                             : countTextLinesInBlocks(path, maxLines, blockSize);
+  check(counted.ok(), "the scratch file cannot be counted");
+  const TextLineCount& text = counted.value();
   const TextLineCount model = modelTextCount(bytes, maxLines);
   check(text.count == model.count && text.firstLong == model.firstLong &&
             text.fileSize == model.fileSize,

@@ -1,7 +1,6 @@
 #include "cli/check.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 
 #include "cli/exit_codes.h"
 #include "core/match.h"
+#include "core/symbol_table.h"
+#include "core/version.h"
 #include "formats/fields.h"
 
 namespace cli {
@@ -38,40 +39,29 @@ struct Curl {
   decltype(&::curl_multi_cleanup) multi_cleanup;
 };
 
-template <typename F>
-void bind(void* library, F& function, const char* name) {
-  function = reinterpret_cast<F>(::dlsym(library, name));
-  if (function == nullptr) {
-    throw Failure{EXIT_ERROR, std::string("cannot check links: libcurl has no ") + name};
-  }
-}
-
 const Curl& curl() {
   static const Curl loaded = [] {
-    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) library = ::dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      const char* why = ::dlerror();
-      throw Failure{EXIT_ERROR, std::string("cannot check links without libcurl: ") +
-                                    (why != nullptr ? why : "not found")};
-    }
     Curl c{};
-    bind(library, c.global_init, "curl_global_init");
-    bind(library, c.global_cleanup, "curl_global_cleanup");
-    bind(library, c.easy_init, "curl_easy_init");
-    bind(library, c.easy_reset, "curl_easy_reset");
-    bind(library, c.easy_setopt, "curl_easy_setopt");
-    bind(library, c.easy_getinfo, "curl_easy_getinfo");
-    bind(library, c.easy_cleanup, "curl_easy_cleanup");
-    bind(library, c.easy_strerror, "curl_easy_strerror");
-    bind(library, c.multi_init, "curl_multi_init");
-    bind(library, c.multi_setopt, "curl_multi_setopt");
-    bind(library, c.multi_add_handle, "curl_multi_add_handle");
-    bind(library, c.multi_remove_handle, "curl_multi_remove_handle");
-    bind(library, c.multi_perform, "curl_multi_perform");
-    bind(library, c.multi_info_read, "curl_multi_info_read");
-    bind(library, c.multi_poll, "curl_multi_poll");
-    bind(library, c.multi_cleanup, "curl_multi_cleanup");
+    SymbolTable table({"libcurl.so.4", "libcurl-gnutls.so.4"});
+    table.bind(c.global_init, "curl_global_init");
+    table.bind(c.global_cleanup, "curl_global_cleanup");
+    table.bind(c.easy_init, "curl_easy_init");
+    table.bind(c.easy_reset, "curl_easy_reset");
+    table.bind(c.easy_setopt, "curl_easy_setopt");
+    table.bind(c.easy_getinfo, "curl_easy_getinfo");
+    table.bind(c.easy_cleanup, "curl_easy_cleanup");
+    table.bind(c.easy_strerror, "curl_easy_strerror");
+    table.bind(c.multi_init, "curl_multi_init");
+    table.bind(c.multi_setopt, "curl_multi_setopt");
+    table.bind(c.multi_add_handle, "curl_multi_add_handle");
+    table.bind(c.multi_remove_handle, "curl_multi_remove_handle");
+    table.bind(c.multi_perform, "curl_multi_perform");
+    table.bind(c.multi_info_read, "curl_multi_info_read");
+    table.bind(c.multi_poll, "curl_multi_poll");
+    table.bind(c.multi_cleanup, "curl_multi_cleanup");
+    if (const Status whole = table.status(); !whole) {
+      throw Failure{EXIT_ERROR, "cannot check links without libcurl: " + whole.error().what};
+    }
     return c;
   }();
   return loaded;
@@ -121,7 +111,8 @@ void setUp(Transfer& t, const CheckOptions& options) {
   curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutSeconds * 1000));
   curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl().easy_setopt(e, CURLOPT_USERAGENT, "linkdex-cli/3.3");
+  static const std::string agent = std::string("linkdex-cli/") + LINKDEX_VERSION;
+  curl().easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
   curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
   curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/idx_check.h"
+#include "core/index_lock.h"
 #include "core/index_store.h"
 
 namespace cli {
@@ -35,6 +36,18 @@ std::vector<IndexEntry> loadIndex(const std::string& path, Use use, bool missing
 // file moved to its backup name (core/backup_name.h) first when backup.
 // Throws Failure (EXIT_ERROR).
 void saveIndex(const std::string& path, const std::vector<IndexEntry>& entries, bool backup);
+
+// The lock every read-change-write of path holds from its read to its
+// rename, so two of our programs never lose each other's changes. It waits
+// INDEX_LOCK_WAIT, or LINKDEX_LOCK_WAIT_MS milliseconds when that is set;
+// throws Failure (EXIT_ERROR) when the wait runs out or no lock can be made.
+IndexLock lockForChange(const std::string& path);
+
+// Item number n of an index of count entries, as the number it is; throws
+// Failure (EXIT_ERROR) naming the item and what the index holds, with after
+// ("; nothing changed") behind, when there is no such item.
+std::int32_t checkedItem(const std::string& path, std::int64_t n, std::size_t count,
+                         const std::string& after = "");
 
 // --kind web|email, or from the file name: one whose bare name holds "mail"
 // (any case) is an e-mail index, fallback otherwise.

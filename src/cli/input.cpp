@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "cli/exit_codes.h"
-#include "core/file_error.h"
 #include "core/file_reading.h"
 
 namespace cli {
@@ -18,25 +17,25 @@ Failure tooLarge(const std::string& what) {
 }  // namespace
 
 std::string readInput(const std::string& path) {
-  try {
-    int fd = STDIN_FILENO;
-    ReadableFile file;
-    if (path != "-") {
-      openForReading(path, file);
-      if (file.size > MAX_INPUT_BYTES) throw tooLarge(path);
-      fd = file.fd.get();
+  int fd = STDIN_FILENO;
+  ReadableFile file;
+  if (path != "-") {
+    if (const Status opened = openForReading(path, file); !opened) {
+      throw Failure{EXIT_ERROR, errorText(opened.error())};
     }
-    std::string bytes;
-    char buffer[65536];
-    while (const std::size_t got = readSome(fd, buffer, sizeof buffer, path)) {
-      bytes.append(buffer, got);
-      if (static_cast<std::int64_t>(bytes.size()) > MAX_INPUT_BYTES) {
-        throw tooLarge(path == "-" ? std::string("the input") : path);
-      }
+    if (file.size > MAX_INPUT_BYTES) throw tooLarge(path);
+    fd = file.fd.get();
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const Result<std::size_t> got = readSome(fd, buffer, sizeof buffer, path);
+    if (!got) throw Failure{EXIT_ERROR, errorText(got.error())};
+    if (got.value() == 0) return bytes;
+    bytes.append(buffer, got.value());
+    if (static_cast<std::int64_t>(bytes.size()) > MAX_INPUT_BYTES) {
+      throw tooLarge(path == "-" ? std::string("the input") : path);
     }
-    return bytes;
-  } catch (const FileError& e) {
-    throw Failure{EXIT_ERROR, e.description};
   }
 }
 

@@ -20,7 +20,34 @@ SearchField fieldNamed(const std::string& name) {
   return SearchField::Name;
 }
 
+bool foundIn(const IndexEntry& entry, const std::string& word, const std::string& field) {
+  if (!field.empty()) return entryMatches(entry, fieldNamed(field), word);
+  return entryMatches(entry, SearchField::Name, word) ||
+         entryMatches(entry, SearchField::Address, word) ||
+         entryMatches(entry, SearchField::What, word);
+}
+
 }  // namespace
+
+std::vector<std::string> searchWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(" \t", at)) != std::string::npos) {
+    const std::size_t end = text.find_first_of(" \t", at);
+    words.push_back(searchKey(text.substr(at, end - at)));
+    at = end;
+  }
+  if (words.empty()) throw Failure{EXIT_ERROR, "the search text is empty"};
+  return words;
+}
+
+bool wordsFound(const IndexEntry& entry, const std::vector<std::string>& words,
+                const std::string& field) {
+  for (const std::string& word : words) {
+    if (!foundIn(entry, word, field)) return false;
+  }
+  return true;
+}
 
 std::string searchKey(const std::string& text) {
   if (text.empty()) throw Failure{EXIT_ERROR, "the search text is empty"};
@@ -33,7 +60,7 @@ std::string searchKey(const std::string& text) {
 }
 
 int showEntries(const std::string& path, const std::string* text, const std::string& field,
-                bool json) {
+                bool json, bool words) {
   const std::vector<IndexEntry> entries = loadIndex(path, Use::Read);
   std::vector<std::int32_t> numbers;
   numbers.reserve(entries.size());
@@ -41,6 +68,11 @@ int showEntries(const std::string& path, const std::string* text, const std::str
     for (std::size_t i = 0; i < entries.size(); ++i)
       numbers.push_back(static_cast<std::int32_t>(i + 1));
     if (entries.empty()) note(shownName(path) + " is empty!");
+  } else if (words) {
+    const std::vector<std::string> keys = searchWords(*text);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (wordsFound(entries[i], keys, field)) numbers.push_back(static_cast<std::int32_t>(i + 1));
+    }
   } else {
     const std::string key = searchKey(*text);
     const SearchField searched = fieldNamed(field);

@@ -3,97 +3,31 @@
 // name itself survives a power cut.
 #include "core/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
 #include "core/file_error.h"
 #include "core/file_io.h"
+#include "core/paths.h"
+#include "core/temporaries.h"
 
 namespace {
 
 constexpr int CREATE_ATTEMPTS = 100;
-constexpr std::string_view TEMPORARY_PREFIX = ".linkdex-";
-constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
 constexpr std::size_t COPY_BLOCK = 64 * 1024;
 
-std::string folderOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-std::string bareOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::string temporaryName(const std::string& folder) {
-  static unsigned serial = 0;
-  return inFolder(folder, std::string(TEMPORARY_PREFIX) + std::to_string(::getpid()) + "-" +
-                              std::to_string(++serial) + std::string(TEMPORARY_SUFFIX));
-}
-
-// The writer's process id when name is one of our temporary files
-// (".linkdex-PID-N.tmp"), 0 otherwise.
-pid_t temporaryOwner(std::string_view name) {
-  if (name.size() <= TEMPORARY_PREFIX.size() + TEMPORARY_SUFFIX.size() ||
-      name.substr(0, TEMPORARY_PREFIX.size()) != TEMPORARY_PREFIX ||
-      name.substr(name.size() - TEMPORARY_SUFFIX.size()) != TEMPORARY_SUFFIX) {
-    return 0;
-  }
-  name = name.substr(TEMPORARY_PREFIX.size(),
-                     name.size() - TEMPORARY_PREFIX.size() - TEMPORARY_SUFFIX.size());
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return 0;
-  long long pid = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (i == dash) continue;
-    if (c < '0' || c > '9' || i > 20) return 0;
-    if (i < dash) {
-      pid = pid * 10 + (c - '0');
-      if (pid > INT_MAX) return 0;
-    }
-  }
-  return static_cast<pid_t>(pid);
-}
-
-// Removes the temporary files of writers of ours that were stopped part-way:
-// regular files of this user whose process no longer runs. Best effort.
-void removeStaleTemporaries(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return;
-  const int at = ::dirfd(dir.get());
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const pid_t owner = temporaryOwner(entry->d_name);
-    if (owner <= 0 || owner == ::getpid()) continue;
-    // EPERM: the process runs, under another user.
-    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-    struct stat info {};
-    if (::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-    ::unlinkat(at, entry->d_name, 0);
-  }
-}
-
-// A new file of a name no other holds, in folder; its name goes to path.
-// -1 with errno when none can be made.
-int createTemporary(const std::string& folder, std::string& path) {
+// A new file of a name no other holds, in folder, made with mode less the
+// umask; its name goes to path. -1 with errno when none can be made.
+int createTemporary(const std::string& folder, std::string& path, unsigned mode = 0666) {
   for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
-    path = temporaryName(folder);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    path = inFolder(folder, temporaryName());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode & 07777));
     if (fd >= 0) return fd;
     if (errno != EEXIST && errno != EINTR) break;
   }
@@ -145,10 +79,10 @@ bool linkUnsupported(int error) {
 
 // A second name of the file at path, in folder: a hard link, or a flushed
 // copy where the file system makes none.
-std::string secondName(const std::string& path, const std::string& folder,
-                       const std::string& shown) {
+Result<std::string> secondName(const std::string& path, const std::string& folder,
+                               const std::string& shown) {
   for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
-    const std::string name = temporaryName(folder);
+    const std::string name = inFolder(folder, temporaryName());
     if (linkPath(path, name) == 0) return name;
     if (errno == EEXIST) continue;
     if (!linkUnsupported(errno)) break;
@@ -165,56 +99,98 @@ std::string secondName(const std::string& path, const std::string& folder,
     FileDescriptor copy(to);
     TemporaryFile made(copyPath);
     ::fchmod(to, info.st_mode & 07777);
-    writeAll(to, bytes, shown);
+    if (Status written = writeAll(to, bytes, shown); !written) return written.error();
     if (flushFile(to) != 0 || copy.close() != 0) break;
     made.placed();
     return copyPath;
   }
-  throw fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot make the backup of", shown);
+  return fileErrorFromErrno(ErrorKind::CannotRename, "Cannot make the backup of", shown);
 }
 
 // The write where the folder takes no new file: the old bytes stay in memory
 // until the new ones are on disk, and go back should any step fail.
-void writeInPlace(const std::string& target, std::string_view bytes, const std::string& shown) {
+Status writeInPlace(const std::string& target, std::string_view bytes, const std::string& shown) {
   const int opened = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (opened < 0) throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open for writing", shown);
+  if (opened < 0) {
+    return fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot open for writing", shown);
+  }
   FileDescriptor fd(opened);
   struct stat info {};
   if (::fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open for writing", shown);
+    return fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot open for writing", shown);
   }
   const int flags = ::fcntl(opened, F_GETFL);
   if (flags >= 0) ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
   std::string old;
-  if (!readRest(opened, old)) throw fileErrorFromErrno(ERROR_CANNOT_READ, "Cannot read", shown);
-
-  const auto put = [&](std::string_view what) {
-    if (::lseek(opened, 0, SEEK_SET) != 0) {
-      throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", shown);
-    }
-    writeAll(opened, what, shown);
-    if (::ftruncate(opened, static_cast<off_t>(what.size())) != 0 || flushFile(opened) != 0) {
-      throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", shown);
-    }
-  };
-  try {
-    put(bytes);
-  } catch (FileError& failed) {
-    const int reason = errno;
-    try {
-      put(old);
-    } catch (const FileError&) {
-      failed.description += " (the old bytes could not be put back)";
-    }
-    errno = reason;
-    throw;
+  if (!readRest(opened, old)) {
+    return fileErrorFromErrno(ErrorKind::CannotRead, "Cannot read", shown);
   }
-  if (fd.close() != 0) throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", shown);
+
+  const auto put = [&](std::string_view what) -> Status {
+    if (::lseek(opened, 0, SEEK_SET) != 0) {
+      return fileErrorFromErrno(ErrorKind::CannotWrite, "Cannot write", shown);
+    }
+    if (Status written = writeAll(opened, what, shown); !written) return written;
+    if (::ftruncate(opened, static_cast<off_t>(what.size())) != 0 || flushFile(opened) != 0) {
+      return fileErrorFromErrno(ErrorKind::CannotWrite, "Cannot write", shown);
+    }
+    return done();
+  };
+  if (Status written = put(bytes); !written) {
+    Error failed = written.error();
+    if (!put(old)) failed.what += " (the old bytes could not be put back)";
+    return failed;
+  }
+  if (fd.close() != 0) return fileErrorFromErrno(ErrorKind::CannotWrite, "Cannot write", shown);
+  return done();
+}
+
+// The written temporary file takes target's name, the old file becoming
+// backup; every name holds a whole file at every step.
+Status placeWithBackup(TemporaryFile& temporary, const std::string& target,
+                       const std::string& backup, const std::string& shown) {
+  struct stat older {};
+  const bool hadBackup = ::lstat(backup.c_str(), &older) == 0;
+  if (hadBackup && S_ISDIR(older.st_mode)) {
+    return fileError(ErrorKind::CannotDelete, "Cannot delete the old backup", backup, EISDIR);
+  }
+  // Both old files get second names first, so that each later step is one
+  // rename and every name always holds a whole file.
+  Result<std::string> currentName = secondName(target, folderOf(target), shown);
+  if (!currentName) return currentName.error();
+  TemporaryFile current(std::move(currentName).value());
+  std::string previousName;
+  if (hadBackup) {
+    Result<std::string> name = secondName(backup, folderOf(backup), backup);
+    if (!name) return name.error();
+    previousName = std::move(name).value();
+  }
+  TemporaryFile previous(previousName);
+  if (renamePath(current.path(), backup) != 0) {
+    return fileErrorFromErrno(ErrorKind::CannotRename, "Cannot rename to backup", shown);
+  }
+  current.placed();
+  if (renamePath(temporary.path(), target) != 0) {
+    const int reason = errno;
+    // The old file never left its name; the older backup goes back.
+    bool restored;
+    if (previous.empty()) {
+      restored = removePath(backup) == 0;
+    } else {
+      restored = renamePath(previous.path(), backup) == 0;
+      if (restored) previous.placed();
+    }
+    Error error = fileError(ErrorKind::CannotRename, "Cannot rename", shown, reason);
+    if (!restored) error.what += " (" + backup + " now holds the old file too)";
+    return error;
+  }
+  temporary.placed();
+  return done();
 }
 
 }  // namespace
 
-std::string writtenPath(const std::string& path) {
+Result<std::string> writtenPath(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   // A link that leads nowhere is refused rather than followed: the file
@@ -222,42 +198,46 @@ std::string writtenPath(const std::string& path) {
   // be one the user cannot see.
   std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
   if (!real) {
-    throw fileErrorFromErrno(
-        ERROR_CANNOT_OPEN, "Refused to write through a symbolic link that leads to no file:", path);
+    return fileErrorFromErrno(
+        ErrorKind::CannotOpen,
+        "Refused to write through a symbolic link that leads to no file:", path);
   }
-  return real.get();
+  return std::string(real.get());
 }
 
-void replaceFile(const std::string& named, std::string_view bytes, const std::string& backupName) {
-  const std::string target = writtenPath(named);
+Status replaceFile(const std::string& named, std::string_view bytes, const std::string& backupName,
+                   unsigned newFileMode) {
+  const Result<std::string> written = writtenPath(named);
+  if (!written) return written.error();
+  const std::string& target = written.value();
   const std::string folder = folderOf(target);
   std::string backup = backupName;
-  if (target != named && !backup.empty()) backup = inFolder(folder, bareOf(backup));
+  if (target != named && !backup.empty()) backup = inFolder(folder, bareFileName(backup));
 
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) {
-    errno = EISDIR;
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot write", named);
+    return fileError(ErrorKind::CannotOpen, "Cannot write", named, EISDIR);
   }
   // The rename would pass over the file's own mode: refuse as opening it
   // for writing would.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open for writing", named);
+    return fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot open for writing", named);
   }
 
   removeStaleTemporaries(folder);
   std::string temporaryPath;
-  const int created = createTemporary(folder, temporaryPath);
+  // A file that replaces another is made private until it takes that file's
+  // bits, so the new bytes are never open to more than either allows.
+  const int created = createTemporary(folder, temporaryPath, exists ? 0600 : newFileMode);
   if (created < 0) {
     if (exists && S_ISREG(old.st_mode) && (errno == EACCES || errno == EPERM)) {
       if (!backup.empty()) {
-        throw fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot make the backup", backup);
+        return fileErrorFromErrno(ErrorKind::CannotRename, "Cannot make the backup", backup);
       }
-      writeInPlace(target, bytes, named);
-      return;
+      return writeInPlace(target, bytes, named);
     }
-    throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot create a temporary file for", named);
+    return fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot create a temporary file for", named);
   }
   FileDescriptor fd(created);
   TemporaryFile temporary(temporaryPath);
@@ -271,49 +251,20 @@ void replaceFile(const std::string& named, std::string_view bytes, const std::st
       // Left as made: the bytes matter more than the bits.
     }
   }
-  writeAll(fd.get(), bytes, named);
+  if (Status put = writeAll(fd.get(), bytes, named); !put) return put;
   if (flushFile(fd.get()) != 0 || fd.close() != 0) {
-    throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", named);
+    return fileErrorFromErrno(ErrorKind::CannotWrite, "Cannot write", named);
   }
 
   if (!exists || backup.empty()) {
     if (renamePath(temporary.path(), target) != 0) {
-      throw fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot rename", named);
+      return fileErrorFromErrno(ErrorKind::CannotRename, "Cannot rename", named);
     }
     temporary.placed();
     flushFolder(folder);
-    return;
+    return done();
   }
-
-  struct stat older {};
-  const bool hadBackup = ::lstat(backup.c_str(), &older) == 0;
-  if (hadBackup && S_ISDIR(older.st_mode)) {
-    errno = EISDIR;
-    throw fileErrorFromErrno(ERROR_CANNOT_DELETE, "Cannot delete the old backup", backup);
-  }
-  // Both old files get second names first, so that each later step is one
-  // rename and every name always holds a whole file.
-  TemporaryFile current(secondName(target, folder, named));
-  TemporaryFile previous(hadBackup ? secondName(backup, folderOf(backup), backup) : std::string());
-  if (renamePath(current.path(), backup) != 0) {
-    throw fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot rename to backup", named);
-  }
-  current.placed();
-  if (renamePath(temporary.path(), target) != 0) {
-    const int reason = errno;
-    // The old file never left its name; the older backup goes back.
-    bool restored;
-    if (previous.empty()) {
-      restored = removePath(backup) == 0;
-    } else {
-      restored = renamePath(previous.path(), backup) == 0;
-      if (restored) previous.placed();
-    }
-    errno = reason;
-    FileError error = fileErrorFromErrno(ERROR_CANNOT_RENAME, "Cannot rename", named);
-    if (!restored) error.description += " (" + backup + " now holds the old file too)";
-    throw error;
-  }
-  temporary.placed();
+  if (Status placed = placeWithBackup(temporary, target, backup, named); !placed) return placed;
   flushFolder(folder);
+  return done();
 }

@@ -1,22 +1,20 @@
-// Turning a failed system call into the FileError the error box reports.
+// Naming a failed file operation for the error box.
 #include "core/file_error.h"
 
 #include <cerrno>
-#include <cstring>
 
-FileError fileErrorFromErrno(int number, const std::string& what, const std::string& path) {
-  const int saved = errno;
+Error fileError(ErrorKind kind, std::string_view what, const std::string& path, int systemError) {
   // The box shows one line: control bytes in a file name must not break it.
   std::string shownPath = path;
   for (char& c : shownPath) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) c = '?';
   }
-  std::string description = what;
-  if (!shownPath.empty()) description += " " + shownPath;
-  if (saved != 0) {
-    description += ": ";
-    description += std::strerror(saved);
-  }
-  return FileError{number, description};
+  std::string text(what);
+  if (!shownPath.empty()) text += " " + shownPath;
+  return Error{kind, systemError, std::move(text)};
+}
+
+Error fileErrorFromErrno(ErrorKind kind, std::string_view what, const std::string& path) {
+  return fileError(kind, what, path, errno);
 }

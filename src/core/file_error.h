@@ -1,21 +1,14 @@
-// The failure of a file operation: its error number and what failed.
+// The Error of a failed file operation, naming the file so that the error
+// box can show it on one line.
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// Raised by file operations inside a guarded operation. Negative numbers
-// are file-system failures; -2 is a file that cannot be opened.
-struct FileError {
-  int number;
-  std::string description;
-};
+#include "core/result.h"
 
-constexpr int ERROR_CANNOT_OPEN = -2;
-constexpr int ERROR_CANNOT_READ = -3;
-constexpr int ERROR_CANNOT_WRITE = -4;
-constexpr int ERROR_CANNOT_RENAME = -5;
-constexpr int ERROR_CANNOT_DELETE = -6;
-constexpr int ERROR_NO_MEMORY = 8;
-
-// Builds the FileError for a failed system call from errno.
-FileError fileErrorFromErrno(int number, const std::string& what, const std::string& path);
+// An Error of kind whose text is what, then path (its control bytes shown
+// as "?"), with systemError as its reason (0 for none).
+Error fileError(ErrorKind kind, std::string_view what, const std::string& path, int systemError);
+// The same for a failed system call, taking errno as it stands.
+Error fileErrorFromErrno(ErrorKind kind, std::string_view what, const std::string& path);

@@ -38,10 +38,10 @@ int FileDescriptor::close() {
   return result;
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    std::size_t want = bytes.size() - done;
+Status writeAll(int fd, std::string_view bytes, const std::string& path) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    std::size_t want = bytes.size() - written;
     if (faults.writeLimit != 0 && want > faults.writeLimit) want = faults.writeLimit;
     ssize_t put;
     const int call = faults.writes + 1;
@@ -52,19 +52,19 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
       errno = EINTR;
       put = -1;
     } else {
-      put = ::write(fd, bytes.data() + done, want);
+      put = ::write(fd, bytes.data() + written, want);
     }
     if (put < 0) {
       if (errno == EINTR) continue;
-      throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", path);
+      return fileErrorFromErrno(ErrorKind::CannotWrite, "Cannot write", path);
     }
-    if (put == 0) {
-      errno = ENOSPC;  // a write that takes nothing would never end
-      throw fileErrorFromErrno(ERROR_CANNOT_WRITE, "Cannot write", path);
+    if (put == 0) {  // a write that takes nothing would never end
+      return fileError(ErrorKind::CannotWrite, "Cannot write", path, ENOSPC);
     }
-    done += static_cast<std::size_t>(put);
-    if (faults.afterWrite) faults.afterWrite(done);
+    written += static_cast<std::size_t>(put);
+    if (faults.afterWrite) faults.afterWrite(written);
   }
+  return done();
 }
 
 int flushFile(int fd) {

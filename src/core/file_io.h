@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 // Each fail* number makes that call of its kind fail, counting from 1 since
 // the last reset; 0 never. The counters say how many calls were made.
 struct FileFaults {
@@ -45,9 +47,9 @@ class FileDescriptor {
   int fd_;
 };
 
-// Writes all of bytes, going on after short and interrupted writes; throws
-// FileError ERROR_CANNOT_WRITE naming path.
-void writeAll(int fd, std::string_view bytes, const std::string& path);
+// Writes all of bytes, going on after short and interrupted writes; a
+// CannotWrite error naming path.
+Status writeAll(int fd, std::string_view bytes, const std::string& path);
 // fsync, rename, a second (hard) name and removal through the seam; the
 // results of the system calls.
 int flushFile(int fd);

@@ -1,5 +1,5 @@
 // Opening a file for reading and reading it through interrupted calls, as the
-// IDX reader and the text line count both do. Throws FileError.
+// IDX reader and the text line count both do.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/file_io.h"
+#include "core/result.h"
 
 // An open file that is a regular file, with its size.
 struct ReadableFile {
@@ -17,9 +18,10 @@ struct ReadableFile {
 };
 
 // Opens path without blocking (a FIFO cannot hang the open) and refuses a
-// folder or anything but a regular file: ERROR_CANNOT_OPEN.
-void openForReading(const std::string& path, ReadableFile& source);
-// One read(2) or pread(2) of at most size bytes, tried again when
-// interrupted; 0 at the end. ERROR_CANNOT_READ naming path.
-std::size_t readSome(int fd, char* buffer, std::size_t size, const std::string& path);
-std::size_t readAt(int fd, char* buffer, std::size_t size, off_t offset, const std::string& path);
+// folder or anything but a regular file: CannotOpen.
+Status openForReading(const std::string& path, ReadableFile& source);
+// The bytes of one read(2) or pread(2) of at most size bytes, tried again
+// when interrupted; 0 at the end. CannotRead naming path.
+Result<std::size_t> readSome(int fd, char* buffer, std::size_t size, const std::string& path);
+Result<std::size_t> readAt(int fd, char* buffer, std::size_t size, off_t offset,
+                           const std::string& path);

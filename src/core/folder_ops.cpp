@@ -10,26 +10,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <vector>
 
-#include "core/file_error.h"
 #include "core/file_io.h"
+#include "core/temporaries.h"
 
 namespace {
 
 constexpr std::size_t COPY_CHUNK = 1 << 20;
 
 int lastError() { return errno != 0 ? errno : EIO; }
-
-// A name for a temporary file beside name, hidden and unlikely to be taken.
-std::string temporaryName(const std::string& name) {
-  static std::mt19937_64 random{std::random_device{}()};
-  static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix;
-  for (int i = 0; i < 8; ++i) suffix += DIGITS[random() % 36];
-  return "." + name.substr(0, 200) + "." + suffix + ".part";
-}
 
 // The error of a failed call, as errno has it; a name that is taken is
 // Exists whatever the call.
@@ -94,7 +84,7 @@ Status copyPlainFile(int from, const std::string& name, int to, bool replace, st
   std::string temporary;
   FileDescriptor target;
   for (int attempt = 0; attempt < 20 && target.get() < 0; ++attempt) {
-    temporary = temporaryName(name);
+    temporary = temporaryName();
     target.reset(::openat(to, temporary.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (target.get() < 0 && errno != EEXIST) return failed(ErrorKind::CannotWrite, what);
@@ -111,11 +101,11 @@ Status copyPlainFile(int from, const std::string& name, int to, bool replace, st
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(failed(ErrorKind::CannotRead, "Cannot read " + name));
     if (got == 0) break;
-    try {
-      writeAll(target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)),
-               temporary);
-    } catch (const FileError&) {
-      return fail(failed(ErrorKind::CannotWrite, what));
+    const Status written = writeAll(
+        target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)), temporary);
+    if (!written) {
+      const Error& e = written.error();
+      return fail(Error{ErrorKind::CannotWrite, e.systemError != 0 ? e.systemError : EIO, what});
     }
   }
   if (::fchmod(target.get(), info.st_mode & 0777) != 0) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/file_error.h"
 #include "core/file_io.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr std::size_t BLOCK = 64 * 1024;
 
 // Walks the file's lines once: where line `wanted` (from 0) ends, and what
-// follows line `wanted`.
+// follows line `wanted`. A failed open or read ends the walk as the file's
+// end would, and failure() then tells it.
 class LineWalk {
  public:
   explicit LineWalk(const std::string& path) : path_(path) {
@@ -28,9 +30,11 @@ class LineWalk {
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", path);
+    if (fd < 0) failed_ = fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot open", path);
     fd_.reset(fd);
   }
+
+  const std::optional<Error>& failure() const { return failed_; }
 
   // Skips lines 0..n-1; false when the file ends first.
   bool skipLines(std::int64_t n) {
@@ -49,8 +53,8 @@ class LineWalk {
 
   // Goes on from offset from of the file.
   void seek(std::int64_t from) {
-    if (::lseek(fd_.get(), static_cast<off_t>(from), SEEK_SET) < 0) {
-      throw fileErrorFromErrno(ERROR_CANNOT_READ, "Cannot read", path_);
+    if (!failed_ && ::lseek(fd_.get(), static_cast<off_t>(from), SEEK_SET) < 0) {
+      failed_ = fileErrorFromErrno(ErrorKind::CannotRead, "Cannot read", path_);
     }
     at_ = end_ = nullptr;
   }
@@ -82,10 +86,14 @@ class LineWalk {
  private:
   bool fill() {
     if (at_ < end_) return true;
+    if (failed_) return false;
     for (;;) {
       const ssize_t got = ::read(fd_.get(), buffer_.get(), BLOCK);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw fileErrorFromErrno(ERROR_CANNOT_READ, "Cannot read", path_);
+      if (got < 0) {
+        failed_ = fileErrorFromErrno(ErrorKind::CannotRead, "Cannot read", path_);
+        return false;
+      }
       at_ = buffer_.get();
       end_ = at_ + got;
       return got > 0;
@@ -97,13 +105,16 @@ class LineWalk {
   std::unique_ptr<char[]> buffer_{new char[BLOCK]};
   const char* at_ = nullptr;
   const char* end_ = nullptr;
+  std::optional<Error> failed_;
 };
 
 }  // namespace
 
-IdxFile readIdxChecked(const std::string& path, std::int32_t maxLines) {
+Result<IdxFile> readIdxChecked(const std::string& path, std::int32_t maxLines) {
   IdxFile file;
-  const IdxRead read = readIdxInto(path, maxLines, file.entries);
+  const Result<IdxRead> got = readIdxInto(path, maxLines, file.entries);
+  if (!got) return got.error();
+  const IdxRead& read = got.value();
   IdxCheck& check = file.check;
   check.fileSize = read.fileSize;
   LineWalk walk(path);
@@ -114,12 +125,15 @@ IdxFile readIdxChecked(const std::string& path, std::int32_t maxLines) {
     check.problem = IdxProblem::BadLength;
     check.line = read.firstBad + 1;
     if (walk.skipLines(read.firstBad) && walk.nextLine(length, terminated)) check.length = length;
+    if (walk.failure()) return *walk.failure();
     return file;
   }
   file.entries.resize(static_cast<std::size_t>(read.count));
   check.entries = read.count;
   walk.seek(read.linesEnd);
-  if (!walk.nextLine(length, terminated)) return file;
+  const bool more = walk.nextLine(length, terminated);
+  if (walk.failure()) return *walk.failure();
+  if (!more) return file;
   check.line = std::int64_t{read.count} + 1;
   check.length = length;
   check.problem =

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 enum class IdxProblem {
   None,
   BadLength,     // a line read is not ENTRY_LENGTH characters: the file is rejected
@@ -29,5 +31,5 @@ struct IdxFile {
 };
 
 // Reads path with readIdxInto and maxLines, then looks at the bytes the
-// verdict leaves open. Throws FileError (ERROR_CANNOT_OPEN, ERROR_CANNOT_READ).
-IdxFile readIdxChecked(const std::string& path, std::int32_t maxLines);
+// verdict leaves open. Errors: CannotOpen, CannotRead.
+Result<IdxFile> readIdxChecked(const std::string& path, std::int32_t maxLines);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/file_reading.h"
 #include "core/index_store.h"
@@ -30,14 +31,15 @@ char* keptBuffer() {
 
 // Whether an LF lies at or after offset from. Reads backward from the end,
 // so a file that ends in a line end answers from its last block.
-bool lineEndFrom(int fd, off_t from, off_t fileSize, char* buffer, std::size_t blockSize,
-                 const std::string& path) {
+Result<bool> lineEndFrom(int fd, off_t from, off_t fileSize, char* buffer, std::size_t blockSize,
+                         const std::string& path) {
   off_t end = fileSize;
   while (end > from) {
     const off_t start = std::max<off_t>(from, end - static_cast<off_t>(blockSize));
     const auto want = static_cast<std::size_t>(end - start);
-    const std::size_t got = readAt(fd, buffer, want, start, path);
-    if (std::memchr(buffer, '\n', got) != nullptr) return true;
+    const Result<std::size_t> got = readAt(fd, buffer, want, start, path);
+    if (!got) return got.error();
+    if (std::memchr(buffer, '\n', got.value()) != nullptr) return true;
     end = start;  // bytes past a shrunk file's end hold no line end either
   }
   return false;
@@ -59,12 +61,13 @@ class IdxReader {
         blockSize_(blockSize),
         stopAt_(std::max<std::int32_t>(maxLines, 0)) {}
 
-  IdxRead run() {
+  Result<IdxRead> run() {
     ReadableFile source;
-    openForReading(path_, source);
+    if (Status opened = openForReading(path_, source); !opened) return opened.error();
     fd_ = source.fd.get();
     result_.fileSize = source.size;
     if (stopAt_ > 0) readLines();
+    if (failed_) return *failed_;
     // A line still open at the end has no LF: it is not read.
     if (inLine_ || skipping_) slotAt(result_.count).clear();
     return result_;
@@ -73,10 +76,14 @@ class IdxReader {
  private:
   void readLines() {
     for (;;) {
-      const std::size_t got = readSome(fd_, buffer_, blockSize_, path_);
-      if (got == 0) return;
-      offset_ += static_cast<off_t>(got);
-      if (!takeBlock(buffer_, buffer_ + got)) return;
+      const Result<std::size_t> got = readSome(fd_, buffer_, blockSize_, path_);
+      if (!got) {
+        failed_ = got.error();
+        return;
+      }
+      if (got.value() == 0) return;
+      offset_ += static_cast<off_t>(got.value());
+      if (!takeBlock(buffer_, buffer_ + got.value())) return;
     }
   }
 
@@ -171,8 +178,11 @@ class IdxReader {
     if (std::int64_t{result_.count} + 1 >=
         std::min<std::int64_t>(stopAt_, countWorthReaching(result_.count))) {
       const off_t from = offset_ - static_cast<off_t>(end - p);
-      if (lineEndFrom(fd_, from, static_cast<off_t>(result_.fileSize), buffer_, blockSize_,
-                      path_)) {
+      const Result<bool> ends =
+          lineEndFrom(fd_, from, static_cast<off_t>(result_.fileSize), buffer_, blockSize_, path_);
+      if (!ends) {
+        failed_ = ends.error();
+      } else if (ends.value()) {
         endLine(false);
       } else {
         slotAt(result_.count).clear();  // an unterminated last line is not read
@@ -197,12 +207,15 @@ class IdxReader {
   int fd_ = -1;
   off_t offset_ = 0;  // file offset just past the buffer's bytes
   IdxRead result_;
-  bool inLine_ = false;    // the slot at result_.count holds the start of a line
-  bool skipping_ = false;  // the rest of a too long line is being passed over
-  bool rejected_ = false;  // a bad line was read; only line ends are counted
+  std::optional<Error> failed_;  // a read failed: the read is over
+  bool inLine_ = false;          // the slot at result_.count holds the start of a line
+  bool skipping_ = false;        // the rest of a too long line is being passed over
+  bool rejected_ = false;        // a bad line was read; only line ends are counted
 };
 
-IdxLines linesOf(std::vector<std::string>& slots, const IdxRead& read) {
+Result<IdxLines> linesOf(std::vector<std::string>& slots, const Result<IdxRead>& got) {
+  if (!got) return got.error();
+  const IdxRead& read = got.value();
   IdxLines result;
   result.lineCount = read.count;
   result.fileSize = read.fileSize;
@@ -213,27 +226,25 @@ IdxLines linesOf(std::vector<std::string>& slots, const IdxRead& read) {
 
 }  // namespace
 
-IdxRead readIdxInto(const std::string& path, std::int32_t maxLines,
-                    std::vector<std::string>& slots) {
+Result<IdxRead> readIdxInto(const std::string& path, std::int32_t maxLines,
+                            std::vector<std::string>& slots) {
   return IdxReader(path, maxLines, slots, keptBuffer(), DEFAULT_BLOCK_SIZE).run();
 }
 
-IdxRead readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
-                            std::vector<std::string>& slots, std::size_t blockSize) {
+Result<IdxRead> readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
+                                    std::vector<std::string>& slots, std::size_t blockSize) {
   blockSize = std::max<std::size_t>(blockSize, 1);
   const auto buffer = std::make_unique<char[]>(blockSize);
   return IdxReader(path, maxLines, slots, buffer.get(), blockSize).run();
 }
 
-IdxLines readIdxLines(const std::string& path, std::int32_t maxLines) {
+Result<IdxLines> readIdxLines(const std::string& path, std::int32_t maxLines) {
   std::vector<std::string> slots;
-  const IdxRead read = readIdxInto(path, maxLines, slots);
-  return linesOf(slots, read);
+  return linesOf(slots, readIdxInto(path, maxLines, slots));
 }
 
-IdxLines readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
-                              std::size_t blockSize) {
+Result<IdxLines> readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
+                                      std::size_t blockSize) {
   std::vector<std::string> slots;
-  const IdxRead read = readIdxIntoInBlocks(path, maxLines, slots, blockSize);
-  return linesOf(slots, read);
+  return linesOf(slots, readIdxIntoInBlocks(path, maxLines, slots, blockSize));
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 // What one read of an IDX file found.
 struct IdxRead {
   // The lines the rules read. Past a line that rejects the file, counting
@@ -27,14 +29,14 @@ struct IdxRead {
 // Reads path into slots from slot 0, reusing each slot's capacity: lines 0 to
 // count - 1, or 0 to firstBad when a line rejects the file, the bad one cut
 // to ENTRY_LENGTH + 1 bytes. Slots are added when there are too few; those
-// past the lines read hold nothing to be read. Throws FileError
-// (ERROR_CANNOT_OPEN, ERROR_CANNOT_READ).
-IdxRead readIdxInto(const std::string& path, std::int32_t maxLines,
-                    std::vector<std::string>& slots);
+// past the lines read hold nothing to be read. Errors: CannotOpen,
+// CannotRead.
+Result<IdxRead> readIdxInto(const std::string& path, std::int32_t maxLines,
+                            std::vector<std::string>& slots);
 // The same, reading in blocks of blockSize bytes (at least 1) instead of the
 // reader's own kept buffer, so tests can put block edges anywhere in a line.
-IdxRead readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
-                            std::vector<std::string>& slots, std::size_t blockSize);
+Result<IdxRead> readIdxIntoInBlocks(const std::string& path, std::int32_t maxLines,
+                                    std::vector<std::string>& slots, std::size_t blockSize);
 
 struct IdxLines {
   std::vector<std::string> lines;  // the lines readIdxInto puts in slots
@@ -42,6 +44,6 @@ struct IdxLines {
   std::int64_t fileSize = 0;
 };
 
-IdxLines readIdxLines(const std::string& path, std::int32_t maxLines);
-IdxLines readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
-                              std::size_t blockSize);
+Result<IdxLines> readIdxLines(const std::string& path, std::int32_t maxLines);
+Result<IdxLines> readIdxLinesInBlocks(const std::string& path, std::int32_t maxLines,
+                                      std::size_t blockSize);

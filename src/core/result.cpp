@@ -1,9 +1,15 @@
 #include "core/result.h"
 
 #include <cerrno>
+#include <cstring>
 
 Error errorFromErrno(ErrorKind kind, std::string what) {
   return Error{kind, errno, std::move(what)};
+}
+
+std::string errorText(const Error& error) {
+  if (error.systemError == 0) return error.what;
+  return error.what + ": " + std::strerror(error.systemError);
 }
 
 int errorNumber(ErrorKind kind) {

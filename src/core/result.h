@@ -73,6 +73,9 @@ inline Status done() { return Done{}; }
 // An Error of kind for a failed system call, taking errno as it stands.
 Error errorFromErrno(ErrorKind kind, std::string what);
 
+// The error's text for the user: what failed, then the system's reason.
+std::string errorText(const Error& error);
+
 // The number the program's file error box shows for kind (-2 for CannotOpen,
 // -3 CannotRead, -4 CannotWrite, -5 CannotRename, -6 CannotDelete, 8 NoMemory;
 // the other kinds count as the file system's: -1).

@@ -1,18 +1,8 @@
 // The names of files as the user sees them.
 #include "core/shown_names.h"
 
+#include "core/ansi.h"
 #include "core/match.h"
-
-namespace {
-
-constexpr char SEPARATOR = '/';
-
-}  // namespace
-
-std::string bareFileName(std::string_view path) {
-  const std::size_t cut = path.rfind(SEPARATOR);
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
 
 std::string upperShown(std::string_view utf8) {
   // The byte rule on code points below 256, worked on the bytes so that
@@ -35,3 +25,12 @@ std::string upperShown(std::string_view utf8) {
 }
 
 std::string shownFileName(std::string_view path) { return upperShown(bareFileName(path)); }
+
+std::string readableName(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Step step = decodeUtf8Step(bytes.substr(at));
+    if (!step.valid) return ansiToUtf8(bytes);
+    at += step.length;
+  }
+  return std::string(bytes);
+}

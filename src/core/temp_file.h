@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 // Creates path, or empties the regular file already there, and writes bytes.
-// Throws FileError: ERROR_CANNOT_OPEN when path cannot be opened or is not
-// such a file (nothing is then changed), ERROR_CANNOT_WRITE when writing fails.
-void writeTempFile(const std::string& path, std::string_view bytes);
-// Deletes path; a file already gone is no failure. Throws FileError
-// ERROR_CANNOT_DELETE.
-void removeTempFile(const std::string& path);
+// CannotOpen when path cannot be opened or is not such a file (nothing is
+// then changed), CannotWrite when writing fails.
+Status writeTempFile(const std::string& path, std::string_view bytes);
+// Deletes path; a file already gone is no failure. CannotDelete.
+Status removeTempFile(const std::string& path);

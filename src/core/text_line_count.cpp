@@ -14,15 +14,15 @@ constexpr std::size_t BLOCK_SIZE = 128 * 1024;
 
 }  // namespace
 
-TextLineCount countTextLines(const std::string& path, std::int32_t maxLines) {
+Result<TextLineCount> countTextLines(const std::string& path, std::int32_t maxLines) {
   return countTextLinesInBlocks(path, maxLines, BLOCK_SIZE);
 }
 
-TextLineCount countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
-                                     std::size_t blockSize) {
+Result<TextLineCount> countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
+                                             std::size_t blockSize) {
   blockSize = std::max<std::size_t>(blockSize, 1);
   ReadableFile source;
-  openForReading(path, source);
+  if (Status opened = openForReading(path, source); !opened) return opened.error();
   TextLineCount result;
   result.fileSize = source.size;
   if (maxLines <= 0) return result;
@@ -31,10 +31,11 @@ TextLineCount countTextLinesInBlocks(const std::string& path, std::int32_t maxLi
   std::int64_t length = 0;  // bytes of the line so far, its CR included
   bool endsInCr = false;    // the line's last byte so far is a CR
   for (;;) {
-    const std::size_t got = readSome(source.fd.get(), buffer.get(), blockSize, path);
-    if (got == 0) break;  // a last line without LF is not read
+    const Result<std::size_t> got = readSome(source.fd.get(), buffer.get(), blockSize, path);
+    if (!got) return got.error();
+    if (got.value() == 0) break;  // a last line without LF is not read
     const char* p = buffer.get();
-    const char* const end = p + got;
+    const char* const end = p + got.value();
     while (const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
       length += lf - p;
       if (lf > p) endsInCr = lf[-1] == '\r';

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/result.h"
+
 constexpr int TEXT_LINE_LENGTH = 261;
 
 struct TextLineCount {
@@ -16,7 +18,7 @@ struct TextLineCount {
   std::int64_t fileSize = 0;
 };
 
-// Throws FileError (ERROR_CANNOT_OPEN, ERROR_CANNOT_READ).
-TextLineCount countTextLines(const std::string& path, std::int32_t maxLines);
-TextLineCount countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
-                                     std::size_t blockSize);
+// Errors: CannotOpen, CannotRead.
+Result<TextLineCount> countTextLines(const std::string& path, std::int32_t maxLines);
+Result<TextLineCount> countTextLinesInBlocks(const std::string& path, std::int32_t maxLines,
+                                             std::size_t blockSize);

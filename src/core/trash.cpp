@@ -16,9 +16,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/file_error.h"
 #include "core/file_io.h"
 #include "core/folder_ops.h"
+#include "core/paths.h"
 
 namespace {
 
@@ -39,22 +39,13 @@ struct Place {
   bool home = false;
 };
 
-std::string parentPath(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  return cut == 0 || cut == std::string::npos ? "/" : path.substr(0, cut);
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 // The home trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash. A
 // relative XDG_DATA_HOME is no setting at all, as the base-folder rules say.
 std::optional<std::string> homeTrash() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); absolute(data)) {
-    return joined(data, "Trash");
+    return inFolder(data, "Trash");
   }
   std::string home;
   if (const char* set = std::getenv("HOME"); absolute(set)) {
@@ -64,27 +55,7 @@ std::optional<std::string> homeTrash() {
   } else {
     return std::nullopt;
   }
-  return joined(home, ".local/share/Trash");
-}
-
-std::string existingAncestor(std::string path) {
-  struct stat info {};
-  while (path != "/" && ::stat(path.c_str(), &info) != 0) path = parentPath(path);
-  return path;
-}
-
-// The top folder of the volume that holds folder (a real path).
-std::string volumeTop(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return folder;
-  std::string at = folder;
-  while (at != "/") {
-    const std::string up = parentPath(at);
-    struct stat above {};
-    if (::stat(up.c_str(), &above) != 0 || above.st_dev != info.st_dev) break;
-    at = up;
-  }
-  return at;
+  return inFolder(home, ".local/share/Trash");
 }
 
 Error refused(std::string what) { return Error{ErrorKind::Refused, 0, std::move(what)}; }
@@ -102,7 +73,7 @@ std::optional<std::string> unusable(const std::string& trash, bool followLink, b
   if (priv && (info.st_mode & 0777) != 0700) return "is open to others";
   for (const char* part : {"files", "info"}) {
     struct stat inside {};
-    if (::lstat(joined(trash, part).c_str(), &inside) != 0) continue;
+    if (::lstat(inFolder(trash, part).c_str(), &inside) != 0) continue;
     if (!S_ISDIR(inside.st_mode) || inside.st_uid != ::getuid()) {
       return std::string("holds a ") + part + " that is not a folder of yours";
     }
@@ -116,11 +87,9 @@ bool exists(const std::string& path) {
 }
 
 Result<Entry> locate(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  const std::string folder =
-      cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  const std::string folder = folderOf(path);
   Entry entry;
-  entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+  entry.name = bareFileName(path);
   if (!isBareName(entry.name)) {
     return Error{ErrorKind::BadName, 0, path + " names no file to trash"};
   }
@@ -128,7 +97,7 @@ Result<Entry> locate(const std::string& path) {
   if (!real) return errorFromErrno(ErrorKind::CannotOpen, "Cannot open the folder " + folder);
   entry.folder = real.get();
   struct stat info {};
-  if (::lstat(joined(entry.folder, entry.name).c_str(), &info) != 0) {
+  if (::lstat(inFolder(entry.folder, entry.name).c_str(), &info) != 0) {
     return errorFromErrno(ErrorKind::CannotOpen, "Cannot find " + path);
   }
   entry.device = info.st_dev;
@@ -157,16 +126,16 @@ Result<Place> placeFor(const Entry& entry) {
   }
   const std::string uid = std::to_string(::getuid());
   const std::string top = volumeTop(entry.folder);
-  const std::string shared = joined(top, ".Trash");
+  const std::string shared = inFolder(top, ".Trash");
   struct stat info {};
   if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
       (info.st_mode & S_ISVTX) != 0 && info.st_uid == 0) {
-    const std::string mine = joined(shared, uid);
+    const std::string mine = inFolder(shared, uid);
     if (exists(mine) ? !unusable(mine, false, true) : ::access(shared.c_str(), W_OK) == 0) {
       return Place{mine, top, false};
     }
   }
-  const std::string own = joined(top, ".Trash-" + uid);
+  const std::string own = inFolder(top, ".Trash-" + uid);
   const std::string none = "no trash can be used on the volume " + top + ": ";
   if (exists(own)) {
     if (auto why = unusable(own, false, true)) return refused(none + own + " " + *why);
@@ -182,8 +151,8 @@ Result<Place> placeFor(const Entry& entry) {
 // Makes folder (and, for the home trash, the folders above it) closed to
 // others; one that is there already is left as it is.
 Status makeFolder(const std::string& folder, bool withParents) {
-  if (withParents && folder != "/" && !exists(parentPath(folder))) {
-    if (Status made = makeFolder(parentPath(folder), true); !made) return made;
+  if (withParents && folder != "/" && !exists(folderOf(folder))) {
+    if (Status made = makeFolder(folderOf(folder), true); !made) return made;
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return errorFromErrno(ErrorKind::CannotWrite, "Cannot make the trash folder " + folder);
@@ -195,7 +164,7 @@ Status makeFolder(const std::string& folder, bool withParents) {
 // a real folder of the user's own is taken.
 Result<int> openPart(int trash, const std::string& trashPath, const char* part) {
   if (::mkdirat(trash, part, 0700) != 0 && errno != EEXIST) {
-    return errorFromErrno(ErrorKind::CannotWrite, "Cannot make " + joined(trashPath, part));
+    return errorFromErrno(ErrorKind::CannotWrite, "Cannot make " + inFolder(trashPath, part));
   }
   const int fd = ::openat(trash, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat info {};
@@ -226,7 +195,7 @@ std::string escaped(const std::string& path) {
 }
 
 std::string infoText(const Entry& entry, const Place& place) {
-  std::string original = joined(entry.folder, entry.name);
+  std::string original = inFolder(entry.folder, entry.name);
   if (!place.top.empty()) {
     original = place.top == "/" ? original.substr(1) : original.substr(place.top.size() + 1);
   }
@@ -272,17 +241,16 @@ Result<std::string> moveInto(const Entry& entry, const Place& place, int folder,
       ::unlinkat(info, infoName.c_str(), 0);
       return error;
     };
-    try {
-      writeAll(out.get(), text, infoName);
-    } catch (const FileError&) {
-      return drop(errorFromErrno(ErrorKind::CannotWrite, "Cannot write the trash's info file"));
+    if (const Status written = writeAll(out.get(), text, infoName); !written) {
+      return drop(Error{ErrorKind::CannotWrite, written.error().systemError,
+                        "Cannot write the trash's info file"});
     }
     if (flushFile(out.get()) != 0 || out.close() != 0) {
       return drop(errorFromErrno(ErrorKind::CannotWrite, "Cannot write the trash's info file"));
     }
     if (::renameat2(folder, entry.name.c_str(), files, name.c_str(), RENAME_NOREPLACE) == 0) {
       ::fsync(files);
-      return joined(joined(place.trash, "files"), name);
+      return inFolder(inFolder(place.trash, "files"), name);
     }
     if (errno == EEXIST) {
       drop(Error{});

@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QUrl>
 #include <string>
@@ -25,41 +23,33 @@
 #include <vector>
 
 #include "core/ansi.h"
+#include "core/paths.h"
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
 #include "dlgpack/utility_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
+#include "platform/qt_text.h"
 #include "platform/system.h"
 #include "platform/testing.h"
+#include "platform/volumes.h"
 
 namespace {
 
-using dlgpack::cleanNative;
 using dlgpack::faithful;
 using dlgpack::fromNative;
-using dlgpack::qs;
 using dlgpack::toNative;
+using platform::qs;
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
 
-std::string parentOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  return cut == 0 || cut == std::string::npos ? "/" : path.substr(0, cut);
-}
-
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The folder given when it is one, the current folder otherwise.
 std::string startFolder(const std::string& folder) {
-  if (!folder.empty() && isFolder(folder)) return cleanNative(folder);
-  return cleanNative(platform::currentDirectory());
+  if (!folder.empty() && isFolder(folder)) return platform::absolutePath(folder);
+  return platform::absolutePath(platform::currentDirectory());
 }
 
 bool onReadOnlyVolume(const std::string& path) {
@@ -81,29 +71,6 @@ std::int32_t kindOf(const std::string& path) {
     return FILE_KIND_READ_ONLY;
   }
   return FILE_KIND_ORDINARY;
-}
-
-// Volumes a user may want to change to: the home folder, the root and every
-// mounted volume that holds files (not the kernel's own file systems).
-QList<QUrl> places() {
-  static const QSet<QByteArray> kernelTypes = {
-      "proc",      "sysfs",   "devpts",      "devtmpfs", "cgroup", "cgroup2",    "mqueue",
-      "debugfs",   "tracefs", "securityfs",  "pstore",   "bpf",    "configfs",   "fusectl",
-      "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs", "nsfs",   "rpc_pipefs", "selinuxfs"};
-  QList<QUrl> urls{QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(QStringLiteral("/"))};
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    const QString root = volume.rootPath();
-    if (!volume.isValid() || !volume.isReady() || kernelTypes.contains(volume.fileSystemType()))
-      continue;
-    if (root.startsWith(QStringLiteral("/proc")) || root.startsWith(QStringLiteral("/sys")) ||
-        root.startsWith(QStringLiteral("/dev")) ||
-        (volume.fileSystemType() == "tmpfs" && root.startsWith(QStringLiteral("/run")))) {
-      continue;
-    }
-    const QUrl url = QUrl::fromLocalFile(root);
-    if (QFileInfo(root).isDir() && !urls.contains(url)) urls.append(url);
-  }
-  return urls;
 }
 
 // Icons and type names from what a folder listing already knows, never from
@@ -178,7 +145,7 @@ class FileSelector : public QFileDialog {
     connect(this, &QFileDialog::directoryEntered, this, [this](const QString& entered) {
       // Up from an alias leads to the folder above the real one.
       if (entered == ALIAS_ROOT && !lastAlias_.empty()) {
-        const std::string above = parentOf(lastAlias_);
+        const std::string above = folderOf(lastAlias_);
         QMetaObject::invokeMethod(
             this, [this, above] { showFolder(above); }, Qt::QueuedConnection);
         return;
@@ -199,6 +166,26 @@ class FileSelector : public QFileDialog {
     const QString shown = showable(native);
     setDirectory(shown);
     noteFor(shown);
+  }
+
+  // Places a user may want to change to: the home folder, the root and
+  // every user volume (the one rule Free Space lists too) that answers in
+  // time; one whose server is silent is left out, as the sidebar would ask
+  // it again and wait for good. A volume named in other bytes is given
+  // through its alias.
+  QList<QUrl> places() {
+    QList<QUrl> urls{QUrl::fromLocalFile(QDir::homePath()),
+                     QUrl::fromLocalFile(QStringLiteral("/"))};
+    const std::vector<Mount> mounts = platform::userVolumes();
+    std::vector<std::string> roots;
+    for (const Mount& mount : mounts) roots.push_back(mount.root);
+    const std::vector<platform::VolumeAnswer> answers = platform::askVolumes(roots);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      if (!answers[i].usable) continue;
+      const QUrl url = QUrl::fromLocalFile(showable(roots[i]));
+      if (!urls.contains(url)) urls.append(url);
+    }
+    return urls;
   }
 
   // A path as shown in the dialog, as the bytes it stands for.
@@ -222,7 +209,7 @@ class FileSelector : public QFileDialog {
     const QString last = typed.section(u'/', -1);
     const bool opensFolder =
         typed.endsWith(u'/') || last == QStringLiteral(".") || last == QStringLiteral("..");
-    const std::string path = cleanNative(nativeOf(whole));
+    const std::string path = platform::absolutePath(nativeOf(whole));
     if (opensFolder) {
       if (isFolder(path)) {
         showFolder(path);
@@ -232,7 +219,7 @@ class FileSelector : public QFileDialog {
     }
     // A name Qt could not decode stands for no folder that exists: nothing
     // is handed back that the user did not see.
-    if (whole.contains(QChar::ReplacementCharacter) && !isFolder(parentOf(path))) {
+    if (whole.contains(QChar::ReplacementCharacter) && !isFolder(folderOf(path))) {
       BWCCMessageBox(nullptr,
                      "The folder's name cannot be shown faithfully here, so it cannot be "
                      "chosen: pick the folder again!",
@@ -301,7 +288,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setNameFilter(filter);
   dialog.showFolder(start);
-  dialog.setSidebarUrls(places());
+  dialog.setSidebarUrls(dialog.places());
   dlgpack::paintOldFaceOnFileDialog(&dialog);
   QLineEdit* field = dialog.nameField();
   if (field) {
@@ -317,7 +304,7 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   std::int32_t kind = FILE_KIND_ORDINARY;
   if (answer == QDialog::Accepted && !dialog.chosen().empty()) {
     const std::string& chosen = dialog.chosen();
-    folder = withSeparator(parentOf(chosen));
+    folder = withSeparator(folderOf(chosen));
     name = chosen.substr(chosen.rfind('/') + 1);
     kind = kindOf(chosen);
     platform::trace("fileselect", {"chosen", folder, name, std::to_string(kind)});

@@ -1,8 +1,5 @@
 // FREE: the machine's volumes with their free space; the user picks one.
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QSet>
-#include <QStorageInfo>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -11,68 +8,64 @@
 #include "dlgpack/utility_parts.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/volumes.h"
 
 namespace {
 
 using dlgpack::qs;
-using dlgpack::u8;
+using dlgpack::shownNative;
 
 struct Volume {
-  QString root, type;
-  std::int64_t free = -1, total = -1;
+  std::string root;  // the mount point's bytes
+  QString type;
+  platform::VolumeAnswer space;
 };
 
-// File systems of the kernel and the system's own, which hold no user files.
-bool pseudoType(const QByteArray& type) {
-  static const QSet<QByteArray> types = {
-      "proc",      "sysfs",    "devpts",          "devtmpfs",   "cgroup", "cgroup2",    "mqueue",
-      "debugfs",   "tracefs",  "securityfs",      "pstore",     "bpf",    "configfs",   "fusectl",
-      "hugetlbfs", "autofs",   "binfmt_misc",     "efivarfs",   "nsfs",   "rpc_pipefs", "selinuxfs",
-      "ramfs",     "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
-  return types.contains(type);
-}
-
-// The mount points worth a user's look: real file systems; an overlay only
-// as the root (a container's own), never the layers under it.
+// The user's volumes, each asked for its space within the bound: one that
+// does not answer is listed as not answering, never waited on.
 QList<Volume> volumes() {
+  const std::vector<Mount> mounts = platform::userVolumes();
+  std::vector<std::string> roots;
+  for (const Mount& mount : mounts) roots.push_back(mount.root);
+  const std::vector<platform::VolumeAnswer> answers = platform::askVolumes(roots);
   QList<Volume> found;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    const QString root = volume.rootPath();
-    const QByteArray type = volume.fileSystemType();
-    if (!volume.isValid() || !volume.isReady() || pseudoType(type)) continue;
-    if (type == "overlay" && root != QStringLiteral("/")) continue;
-    const bool systemArea =
-        root.startsWith(QStringLiteral("/proc")) || root.startsWith(QStringLiteral("/sys")) ||
-        root.startsWith(QStringLiteral("/dev")) || root.startsWith(QStringLiteral("/run")) ||
-        root.startsWith(QStringLiteral("/snap/"));
-    if (systemArea || !QFileInfo(root).isDir()) continue;
-    if (std::any_of(found.begin(), found.end(), [&](const Volume& v) { return v.root == root; }))
-      continue;
-    found.append(
-        {root, QString::fromLatin1(type), platform::freeBytes(u8(root)), volume.bytesTotal()});
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    // One that answered but is no folder holds nothing to pick.
+    if (answers[i].usable || !answers[i].answered) {
+      found.append({mounts[i].root, qs(mounts[i].type), answers[i]});
+    }
   }
-  std::sort(found.begin(), found.end(),
-            [](const Volume& a, const Volume& b) { return a.root < b.root; });
   return found;
 }
 
-QString sizeText(std::int64_t bytes) {
+QString sizeText(const Volume& v, std::int64_t bytes) {
+  if (!v.space.answered) return QStringLiteral("not answering");
   return bytes < 0 ? QStringLiteral("?") : qs(formatKilobytes(bytes));
 }
 
-// The row of the volume that holds path: its mount point, or the deepest
-// mount point above it.
-int rowHolding(const QList<Volume>& list, const std::string& path) {
-  const QString volume = qs(path.empty() ? std::string() : platform::volumeOf(path));
-  const QString wanted = volume.isEmpty() ? qs(path) : volume;
+bool within(const std::string& path, const std::string& root) {
+  return path == root || root == "/" || path.rfind(root + "/", 0) == 0;
+}
+
+// The deepest row whose mount point holds path.
+int deepestHolding(const QList<Volume>& list, const std::string& path) {
   int best = -1;
   for (int i = 0; i < list.size(); ++i) {
-    const QString& root = list[i].root;
-    const bool holds =
-        wanted == root || root == QStringLiteral("/") || wanted.startsWith(root + u'/');
-    if (holds && (best < 0 || root.size() > list[best].root.size())) best = i;
+    const std::string& root = list[i].root;
+    if (within(path, root) && (best < 0 || root.size() > list[best].root.size())) best = i;
   }
   return best;
+}
+
+// The row of the volume that holds path: its mount point, or the deepest
+// mount point above it, compared as bytes. A path on a volume that does not
+// answer is never asked where its volume is.
+int rowHolding(const QList<Volume>& list, const std::string& path) {
+  if (path.empty()) return deepestHolding(list, path);
+  const int named = deepestHolding(list, path);
+  if (named >= 0 && (list[named].root == path || !list[named].space.answered)) return named;
+  const std::string volume = platform::volumeOf(path);
+  return deepestHolding(list, volume.empty() ? path : volume);
 }
 
 }  // namespace
@@ -88,7 +81,9 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
   table->setHeaderLabels({QStringLiteral("Volume"), QStringLiteral("Type"), QStringLiteral("Free"),
                           QStringLiteral("Size")});
   for (const Volume& v : list) {
-    auto* row = new QTreeWidgetItem(table, {v.root, v.type, sizeText(v.free), sizeText(v.total)});
+    auto* row =
+        new QTreeWidgetItem(table, {shownNative(v.root), v.type, sizeText(v, v.space.freeBytes),
+                                    sizeText(v, v.space.totalBytes)});
     row->setTextAlignment(2, Qt::AlignRight);
     row->setTextAlignment(3, Qt::AlignRight);
   }
@@ -113,9 +108,22 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
     wanted += widest + 24;
   }
   table->setMinimumWidth(std::min(wanted + 2 * table->frameWidth(), 860));
+  // Asked again at the moment of the choice, as the list may have aged.
+  platform::VolumeAnswer chosen;
   dialog.onAccept([&] {
-    if (table->currentItem() != nullptr) return true;
-    dlgpack::utilityBox(title, QStringLiteral("Pick a volume first!"), MB_OK | MB_ICONEXCLAMATION);
+    if (table->currentItem() == nullptr) {
+      dlgpack::utilityBox(title, QStringLiteral("Pick a volume first!"),
+                          MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    const Volume& picked = list[table->indexOfTopLevelItem(table->currentItem())];
+    chosen = platform::askVolumes({picked.root}).front();
+    if (chosen.usable) return true;
+    dlgpack::utilityBox(
+        title,
+        shownNative(picked.root) + (chosen.answered ? QStringLiteral(" cannot be read!")
+                                                    : QStringLiteral(" does not answer!")),
+        MB_OK | MB_ICONEXCLAMATION);
     return false;
   });
   table->setFocus();
@@ -125,10 +133,7 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
   }
   if (!dialog.run(windowWidth, clientTop)) return none;
   const int row = table->indexOfTopLevelItem(table->currentItem());
-  const Volume& chosen = list[row];
-  // Asked again at the moment of the choice, as the list may have aged.
-  const std::int64_t free = platform::freeBytes(u8(chosen.root));
-  drive = u8(chosen.root);
-  buffer = std::to_string(std::max<std::int64_t>(free, 0));
+  drive = list[row].root;
+  buffer = std::to_string(std::max<std::int64_t>(chosen.freeBytes, 0));
   return static_cast<std::int16_t>(row);
 }

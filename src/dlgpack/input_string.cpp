@@ -15,14 +15,13 @@
 #include "dlgpack/dialog_parts.h"
 #include "dlgpack/dlgpack.h"
 #include "platform/names.h"
+#include "platform/qt_text.h"
 #include "platform/testing.h"
 
 namespace {
 
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
+using platform::qs;
+using platform::u8;
 
 bool typeable(char32_t c) {
   const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/ansi.h"
+#include "core/paths.h"
 #include "dlgpack/dialog_parts.h"
 #include "platform/dialogs.h"
 #include "platform/names.h"
@@ -27,11 +28,6 @@ constexpr int DIALOG_WIDTH = 460;
 constexpr int BELOW_CLIENT_TOP = 20;
 constexpr int NAMES_SHOWN = 12;
 }  // namespace
-
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QString fromNative(const std::string& bytes) {
   return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -50,41 +46,14 @@ QString shownNative(const std::string& bytes) {
   return editableNative(bytes) + QStringLiteral("  [Windows-1252]");
 }
 
-// An absolute path of bytes without ".", ".." or doubled separators.
-std::string cleanNative(const std::string& path) {
-  std::string whole = path;
-  if (whole.empty() || whole.front() != '/') {
-    whole = platform::currentDirectory() + "/" + whole;
-  }
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (at <= whole.size()) {
-    std::size_t end = whole.find('/', at);
-    if (end == std::string::npos) end = whole.size();
-    const std::string part = whole.substr(at, end - at);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = end + 1;
-  }
-  std::string out;
-  for (const std::string& part : parts) out += "/" + part;
-  return out.empty() ? "/" : out;
-}
-
 std::string givenFolder(std::string_view folder) {
   std::string path;
   if (!folder.empty() && folder.find('\0') == std::string_view::npos) {
     path = folder.front() == '/' ? std::string(folder)
                                  : platform::currentDirectory() + "/" + std::string(folder);
   }
-  struct stat info {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    path = platform::currentDirectory();
-  }
-  path = cleanNative(path);
+  if (path.empty() || !isFolder(path)) path = platform::currentDirectory();
+  path = platform::absolutePath(path);
   if (path.back() != '/') path += '/';
   return path;
 }

@@ -13,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/qt_text.h"
 #include "platform/types.h"
 
 namespace dlgpack {
 
-QString qs(std::string_view utf8);
-std::string u8(const QString& text);
+using platform::qs;
+using platform::u8;
 
 // Names of files are bytes on this system; Qt holds them as text decoded by
 // the locale. A name that survives that round trip is faithful and shown as
@@ -33,10 +34,6 @@ QString shownNative(const std::string& bytes);
 // faithful text, or the Windows-1252 reading unmarked.
 QString editableNative(const std::string& bytes);
 
-// An absolute path of bytes without ".", ".." or doubled separators; a
-// relative one is taken from the current folder.
-std::string cleanNative(const std::string& path);
-
 // The working folder given, as its bytes, cleaned and ending in "/"; the
 // current folder when it is empty or no folder.
 std::string givenFolder(std::string_view folder);
@@ -50,7 +47,6 @@ class UtilityDialog : public QDialog {
   // folder: the line naming the folder it works in, as shown.
   UtilityDialog(const char* objectName, const QString& title, const QString& folder);
   QVBoxLayout* body() const { return body_; }
-  QPushButton* okButton() const { return ok_; }
   void onAccept(std::function<bool()> accept) { accept_ = std::move(accept); }
   // Shows it below clientTop, centred on the main window, until it is done.
   bool run(std::int32_t windowWidth, std::int32_t clientTop);

@@ -4,14 +4,7 @@
 
 #include "platform/gdi.h"
 #include "platform/types.h"
-
-constexpr int ITEM_NUMBER_ID = 1000;
-constexpr int NAME_LABEL_ID = 1001;
-constexpr int ADDRESS_LABEL_ID = 1002;
-constexpr int WHAT_LABEL_ID = 1003;
-constexpr int NAME_FIELD_ID = 1004;
-constexpr int ADDRESS_FIELD_ID = 1005;
-constexpr int WHAT_FIELD_ID = 1006;
+#include "screen/dialog_ids.h"
 
 // The controls' font, 13 pixels high; the caller deletes it.
 constexpr int DIALOG_FONT_HEIGHT = -13;

@@ -15,6 +15,7 @@
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
+#include "store/guarded.h"
 #include "store/temporary_list.h"
 
 namespace {
@@ -46,9 +47,9 @@ void findEntries(SearchField field) {
   if (!roomForTemporaryList(matches * TEMP_LINE_BYTES + 1024)) return;
   SetCursor(CursorShape::Hourglass);
   const std::string list = temporaryListName();
-  writeTempFile(list, crLfLines(lines, matches));
+  orFail(writeTempFile(list, crLfLines(lines, matches)));
   LIST(0, 0, app.screenWidth, app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, list,
        store.workCount + 1);
-  removeTempFile(list);
+  orFail(removeTempFile(list));
   SetCursor(CursorShape::Arrow);
 }

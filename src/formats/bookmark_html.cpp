@@ -6,10 +6,12 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "formats/fields.h"
+#include "formats/text_parts.h"
 
 namespace formats {
 
@@ -106,7 +108,75 @@ std::string folderPath(const std::vector<std::string>& folders) {
   return path;
 }
 
-Parsed parseBookmarkHtml(std::string_view html) {
+std::size_t folderDepth(std::string_view html) {
+  std::size_t depth = 0, deepest = 0;
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+    const std::size_t name = at + 1 + (closing ? 1 : 0);
+    if (name + 2 > html.size()) break;
+    const char d = static_cast<char>(html[name] | 0x20),
+               l = static_cast<char>(html[name + 1] | 0x20);
+    const bool ends =
+        name + 2 == html.size() || !std::isalnum(static_cast<unsigned char>(html[name + 2]));
+    if (d != 'd' || l != 'l' || !ends) continue;
+    if (closing) {
+      if (depth > 0) --depth;
+    } else {
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
+std::string withoutIcons(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  std::size_t at = 0;
+  while (at < html.size()) {
+    // ICON="data:..." and ICON_URI="...": the icons of an export, never read.
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = html.find_first_of("iI", at); i != std::string_view::npos;
+         i = html.find_first_of("iI", i + 1)) {
+      if (i > 0 && std::isspace(static_cast<unsigned char>(html[i - 1])) && html.size() - i > 5 &&
+          (html.substr(i, 5) == "ICON=" || html.substr(i, 5) == "icon=" ||
+           html.substr(i, 9) == "ICON_URI=" || html.substr(i, 9) == "icon_uri=")) {
+        found = i;
+        break;
+      }
+    }
+    if (found == std::string_view::npos) break;
+    const std::size_t eq = html.find('=', found);
+    const char quote = eq + 1 < html.size() ? html[eq + 1] : '\0';
+    if (quote != '"' && quote != '\'') {
+      out.append(html, at, eq + 1 - at);
+      at = eq + 1;
+      continue;
+    }
+    const std::size_t close = html.find(quote, eq + 2);
+    if (close == std::string_view::npos) break;
+    out.append(html, at, found - at);
+    at = close + 1;
+  }
+  out.append(html, at);
+  return out;
+}
+
+Parsed parseBookmarkHtml(std::string_view source) {
+  const std::string lean = withoutIcons(source);
+  const std::string_view html = lean;
+  if (html.size() > MAX_BOOKMARK_HTML_BYTES) {
+    throw FormatError(std::to_string(html.size() >> 20) +
+                      " MB of bookmark HTML besides its icons, more than the " +
+                      std::to_string(MAX_BOOKMARK_HTML_BYTES >> 20) +
+                      " MB it is read with; nothing imported");
+  }
+  // The tree builder's time grows with the square of the nesting: a file
+  // nested deeper than any real export is refused before it is built.
+  if (const std::size_t depth = folderDepth(html); depth > MAX_BOOKMARK_DEPTH) {
+    throw FormatError("folders nested " + std::to_string(depth) + " deep, more than the " +
+                      std::to_string(MAX_BOOKMARK_DEPTH) +
+                      " a bookmark file is read with; nothing imported");
+  }
   Parsed parsed;
   // The parser's errors are never read: bookmark files are loose HTML by design.
   Arena arena;
@@ -124,7 +194,8 @@ Parsed parseBookmarkHtml(std::string_view html) {
   std::vector<Frame> stack{{output->root, 0, false}};
   std::vector<std::string> folders;
   std::string pendingFolder;
-  std::ptrdiff_t lastLink = -1;  // the link a following DD describes
+  std::ptrdiff_t lastLink = -1;      // the link a following DD describes
+  std::string linkFolder, linkTags;  // its folder path and tags
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const GumboVector& children = frame.node->v.element.children;
@@ -154,7 +225,15 @@ Parsed parseBookmarkHtml(std::string_view html) {
       } else if (address.compare(0, 6, "place:") == 0) {
         parsed.skipped.push_back(where + ": a saved query, not an address");
       } else {
-        parsed.items.push_back({trimmedText(child, false), address, folderPath(folders), where});
+        checkItemCount(parsed);
+        const GumboAttribute* tags = gumbo_get_attribute(&e.attributes, "tags");
+        std::string name = trimmedText(child, false);
+        if (name.empty()) name = address;  // as browsers show an untitled link
+        parsed.items.push_back({std::move(name), address,
+                                bookmarkWhat(folderPath(folders), tags ? tags->value : "", ""),
+                                where});
+        linkFolder = folderPath(folders);
+        linkTags = tags ? tags->value : "";
         lastLink = static_cast<std::ptrdiff_t>(parsed.items.size()) - 1;
         continue;
       }
@@ -164,7 +243,8 @@ Parsed parseBookmarkHtml(std::string_view html) {
     if (e.tag == GUMBO_TAG_DD) {
       std::string text = trimmedText(child, true);
       if (lastLink >= 0 && !text.empty())
-        parsed.items[static_cast<std::size_t>(lastLink)].what = text;
+        parsed.items[static_cast<std::size_t>(lastLink)].what =
+            bookmarkWhat(linkFolder, linkTags, text);
       lastLink = -1;
     }
     if (e.tag == GUMBO_TAG_DT) lastLink = -1;
@@ -179,6 +259,16 @@ Parsed parseBookmarkHtml(std::string_view html) {
 }
 
 std::string bookmarkHtml(const std::vector<IndexEntry>& entries) {
+  std::vector<Imported> items;
+  for (const IndexEntry& entry : entries) {
+    if (isDeleted(entry)) continue;
+    items.push_back({outsideText(entryName(entry)), outsideText(entryAddress(entry)),
+                     outsideText(entryWhat(entry)), ""});
+  }
+  return bookmarkHtmlOf(items);
+}
+
+std::string bookmarkHtmlOf(const std::vector<Imported>& items) {
   std::string out =
       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
       "<!-- This is an automatically generated file.\n"
@@ -188,12 +278,10 @@ std::string bookmarkHtml(const std::vector<IndexEntry>& entries) {
       "<TITLE>Bookmarks</TITLE>\n"
       "<H1>Bookmarks</H1>\n"
       "<DL><p>\n";
-  for (const IndexEntry& entry : entries) {
-    if (isDeleted(entry)) continue;
-    out += "    <DT><A HREF=\"" + escapeHtml(outsideText(entryAddress(entry))) + "\">" +
-           escapeHtml(outsideText(entryName(entry))) + "</A>\n";
-    const std::string what = outsideText(entryWhat(entry));
-    if (!what.empty()) out += "    <DD>" + escapeHtml(what) + "\n";
+  for (const Imported& item : items) {
+    out +=
+        "    <DT><A HREF=\"" + escapeHtml(item.address) + "\">" + escapeHtml(item.name) + "</A>\n";
+    if (!item.what.empty()) out += "    <DD>" + escapeHtml(item.what) + "\n";
   }
   out += "</DL><p>\n";
   return out;

@@ -4,15 +4,17 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/paths.h"
 #include "formats/bookmark_html.h"
+#include "formats/json.h"
 #include "formats/profile_folders.h"
+#include "formats/text_parts.h"
 
 namespace formats {
 
 Parsed parseChromiumBookmarks(std::string_view text) {
-  const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("roots") ||
-      !doc["roots"].is_object()) {
+  const nlohmann::json doc = boundedJson(text, "the Bookmarks file");
+  if (!doc.is_object() || !doc.contains("roots") || !doc["roots"].is_object()) {
     throw FormatError("not a browser's Bookmarks file (no \"roots\"); nothing imported");
   }
   Parsed parsed;
@@ -57,7 +59,10 @@ Parsed parseChromiumBookmarks(std::string_view text) {
         if (url.empty()) {
           parsed.skipped.push_back(where + ": a link without an address");
         } else {
-          parsed.items.push_back({textOf(node, "name"), url, folderPath(folders), where});
+          checkItemCount(parsed);
+          std::string name = textOf(node, "name");
+          if (trimBlanks(name).empty()) name = url;
+          parsed.items.push_back({std::move(name), url, folderPath(folders), where});
         }
       }
     }
@@ -70,7 +75,7 @@ std::string defaultChromiumProfile() {
   const std::string config = xdg != nullptr && *xdg == '/' ? xdg : homeFolder() + "/.config";
   for (const char* browser : {"chromium", "google-chrome"}) {
     const std::string p = config + "/" + browser + "/Default";
-    if (isFolderPath(p)) return p;
+    if (isFolder(p)) return p;
   }
   throw FormatError("no " + config + "/chromium/Default; give --profile");
 }

@@ -10,7 +10,5 @@ constexpr std::size_t MAX_FOLDER_DEPTH = 200;
 
 // $HOME; throws FormatError when it is not set.
 std::string homeFolder();
-// Whether path names a folder (through links).
-bool isFolderPath(const std::string& path);
 
 }  // namespace formats

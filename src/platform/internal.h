@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/old_face.h"
+#include "platform/qt_text.h"
 #include "platform/types.h"
 
 struct WindowRec {
@@ -33,10 +34,8 @@ struct BitmapRec {
 
 namespace platform::detail {
 
-inline QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-inline std::string u8(const QString& text) { return text.toUtf8().toStdString(); }
+using platform::qs;
+using platform::u8;
 
 QWidget* widgetOf(HWND window);
 QWidget* mainWidget();  // nullptr before the main window exists

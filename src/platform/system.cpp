@@ -19,6 +19,7 @@
 #include <fstream>
 #include <limits>
 
+#include "core/paths.h"
 #include "platform/clipboard_owner.h"
 #include "platform/internal.h"
 #include "platform/printer.h"
@@ -53,27 +54,6 @@ std::optional<std::int64_t> memAvailable() {
     if (key == "MemAvailable:") return kilobytes * 1024;
   }
   return std::nullopt;
-}
-
-std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  std::string here = platform::currentDirectory();
-  if (here.empty()) return path;
-  return here == "/" ? "/" + path : here + "/" + path;
-}
-
-std::string parentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The path itself or its nearest existing ancestor, for a name that is
-// about to be created.
-std::string existingAncestor(std::string path) {
-  struct stat info {};
-  while (path != "/" && ::stat(path.c_str(), &info) != 0) path = parentOf(path);
-  return path;
 }
 
 }  // namespace
@@ -142,6 +122,8 @@ std::string currentDirectory() {
   return buffer;
 }
 
+std::string absolutePath(std::string_view path) { return cleanPath(path, currentDirectory()); }
+
 bool setCurrentDirectory(std::string_view path) {
   const auto name = systemPath(path);
   return name && ::chdir(name->c_str()) == 0;
@@ -150,18 +132,10 @@ bool setCurrentDirectory(std::string_view path) {
 std::string volumeOf(std::string_view path) {
   const auto name = systemPath(path);
   if (!name) return {};
-  std::string at = existingAncestor(absolutePath(*name));
+  const std::string at = existingAncestor(platform::absolutePath(*name));
   struct stat info {};
   if (::stat(at.c_str(), &info) != 0) return {};
-  const dev_t device = info.st_dev;
-  // Climb while the parent is on the same device: the last one is the mount.
-  while (at != "/") {
-    const std::string parent = parentOf(at);
-    struct stat up {};
-    if (::stat(parent.c_str(), &up) != 0 || up.st_dev != device) break;
-    at = parent;
-  }
-  return at;
+  return volumeTop(at);
 }
 
 std::int64_t freeBytes(std::string_view path) {
@@ -169,7 +143,7 @@ std::int64_t freeBytes(std::string_view path) {
   const auto name = systemPath(path);
   if (!name) return -1;
   struct statvfs info {};
-  if (::statvfs(existingAncestor(absolutePath(*name)).c_str(), &info) != 0) return -1;
+  if (::statvfs(existingAncestor(platform::absolutePath(*name)).c_str(), &info) != 0) return -1;
   const unsigned long long blocks = info.f_bavail;
   const unsigned long long size = info.f_frsize;
   const unsigned long long limit =

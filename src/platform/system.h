@@ -24,6 +24,9 @@ constexpr char PATH_SEPARATOR = '/';
 // True for an existing file that is neither hidden nor a system file.
 bool fileExists(std::string_view path);
 std::string currentDirectory();  // no trailing separator unless the root
+// path made absolute from the current folder, without ".", ".." or doubled
+// separators.
+std::string absolutePath(std::string_view path);
 bool setCurrentDirectory(std::string_view path);
 std::string volumeOf(std::string_view path);    // mount point of its volume
 std::int64_t freeBytes(std::string_view path);  // -1 when unknown

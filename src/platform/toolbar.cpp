@@ -1,6 +1,8 @@
 // The toolbar on Qt: a QToolBar of raised image buttons over the top of the
-// main window's client area. Clicks and the right button become messages in
-// the program's queue; a resting mouse asks the parent for the bubble text.
+// main window's client area. Clicks become messages in the program's queue;
+// the right button, which no button takes, reaches the client area beneath,
+// whose own press is the message. A resting mouse asks the parent for the
+// bubble text.
 #include "platform/toolbar.h"
 
 #include <QAction>
@@ -66,11 +68,6 @@ struct Toolbar : QObject {
     if (watched == client && e->type() == QEvent::Resize) {
       fitWidth();
       return false;
-    }
-    if (e->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-      PostMessage(parent, WM_RBUTTONDOWN, 0, 0);
-      return true;
     }
     if (e->type() == QEvent::ToolTip) {
       auto* button = qobject_cast<QToolButton*>(watched);

@@ -11,6 +11,7 @@
 #include "platform/toolbar.h"
 #include "resources/strings.h"
 #include "screen/colors.h"
+#include "screen/dialog_ids.h"
 #include "screen/status.h"
 #include "screen/toolbar.h"
 #include "state/app_state.h"
@@ -25,8 +26,8 @@ constexpr int MENU_TEXT_BUFFER = 48;
 // The item number in red, the field names in blue, both on light grey.
 LRESULT colourStatic(HDC dc, HWND control) {
   const int id = GetDlgCtrlID(control);
-  if (id < 1000 || id > 1003) return 0;
-  SetTextColor(dc, id == 1000 ? CLR_RED : CLR_BLUE);
+  if (id < ITEM_NUMBER_ID || id > WHAT_LABEL_ID) return 0;
+  SetTextColor(dc, id == ITEM_NUMBER_ID ? CLR_RED : CLR_BLUE);
   SetBkColor(dc, CLR_LIGHT_GREY);
   return reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
 }

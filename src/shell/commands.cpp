@@ -15,7 +15,7 @@
 #include "platform/menu.h"
 #include "print/print_index.h"
 #include "print/print_items.h"
-#include "print/printer.h"
+#include "print/printer_ready.h"
 #include "resources/menu_1.h"
 #include "screen/choice.h"
 #include "screen/colors.h"

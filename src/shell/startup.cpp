@@ -4,6 +4,7 @@
 
 #include "core/index_store.h"
 #include "core/resets.h"
+#include "core/version.h"
 #include "platform/app.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -39,7 +40,7 @@ const bool appResetRegistered = registerReset([] { app = AppState{}; });
 void linkdexMain() {
   resetAllState();
   SetCursor(CursorShape::Arrow);
-  app.title = "LinkDex v3.3";
+  app.title = std::string("LinkDex v") + LINKDEX_VERSION;
   checkEnvironment();
   initProgramState();
   app.appIcon = LoadIcon("ICON_1");

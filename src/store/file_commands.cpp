@@ -76,7 +76,7 @@ void writeCommand() {
     }
     if (answer == IDYES) {
       // Beside the file that is written, the one a link leads to included.
-      backup = backupName(writtenPath(store.currentFileName));
+      backup = backupName(orFail(writtenPath(store.currentFileName)));
     }
   }
   SetCursor(CursorShape::Hourglass);
@@ -84,7 +84,7 @@ void writeCommand() {
   showMessage("Writing ... " + upperShown(name), CLR_DARK_RED, SHORT_MESSAGE_TICKS);
   // The records reach the disk in full before they replace the old file;
   // the backup takes the old file's name only right before that.
-  replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup);
+  orFail(replaceFile(store.currentFileName, crLfLines(entriesOf(kind), countOf(kind)), backup));
   readIndexFile();
   fileSizeOf(kind) = store.lastFileSize;
   SetCursor(CursorShape::Arrow);

@@ -4,22 +4,32 @@
 
 #include <new>
 
-#include "core/file_error.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
 
+namespace {
+
+// What failGuarded throws to the frame of runGuarded; nothing else sees it.
+struct GuardedFailure {
+  Error error;
+};
+
+}  // namespace
+
 void runGuarded(const std::function<void()>& op) {
   try {
     op();
-  } catch (const FileError& e) {
-    reportFileError(e.number, e.description);
+  } catch (const GuardedFailure& failure) {
+    reportFileError(errorNumber(failure.error.kind), errorText(failure.error));
   } catch (const std::bad_alloc&) {
-    reportFileError(ERROR_NO_MEMORY, "Not enough memory for this operation");
+    reportFileError(errorNumber(ErrorKind::NoMemory), "Not enough memory for this operation");
   }
 }
+
+void failGuarded(const Error& error) { throw GuardedFailure{error}; }
 
 void reportFileError(int number, const std::string& description) {
   refreshPanels();

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "core/file_error.h"
 #include "core/idx_format.h"
 #include "core/index_store.h"
 #include "core/shown_names.h"
@@ -14,6 +13,7 @@
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
+#include "store/guarded.h"
 
 namespace {
 
@@ -31,15 +31,21 @@ void readIndexFile() {
   // which keep their room from earlier reads, and the rest are emptied after.
   renewSlots(store.workEntries, store.workEntries.size());
   SetCursor(CursorShape::Hourglass);
-  IdxRead read;
-  try {
-    // Holds every line up to the first bad one and counts all the lines, so
-    // the meter runs over the whole file even when a bad line stops it early.
-    read = readIdxInto(store.currentFileName, store.maxEntries + 1, store.workEntries);
-  } catch (...) {
+  // Holds every line up to the first bad one and counts all the lines, so
+  // the meter runs over the whole file even when a bad line stops it early.
+  const Result<IdxRead> got = [] {
+    try {
+      return readIdxInto(store.currentFileName, store.maxEntries + 1, store.workEntries);
+    } catch (...) {  // memory ran out part-way: no half-read slots are kept
+      renewSlots(store.workEntries);
+      throw;
+    }
+  }();
+  if (!got) {
     renewSlots(store.workEntries);
-    throw;
+    failGuarded(got.error());
   }
+  const IdxRead& read = got.value();
   const std::int32_t n = read.count;
   renewSlots(store.workEntries,
              static_cast<std::size_t>(read.firstBad >= 0 ? read.firstBad + 1 : n));

@@ -12,6 +12,7 @@
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
+#include "store/guarded.h"
 #include "store/temporary_list.h"
 
 void viewIndexListing() {
@@ -38,8 +39,8 @@ void viewIndexListing() {
     store.workEntries[i] = numberedLine(i + 1, store.workEntries[i]);
   }
   const std::string list = temporaryListName();
-  writeTempFile(list, crLfLines(store.workEntries, store.workCount));
+  orFail(writeTempFile(list, crLfLines(store.workEntries, store.workCount)));
   LIST(0, 0, app.screenWidth, app.screenHeight - VIEWER_BOTTOM_ROOM, CLR_YELLOW, CLR_BLACK, list,
        store.workCount + 1);
-  removeTempFile(list);
+  orFail(removeTempFile(list));
 }

@@ -13,6 +13,7 @@
 #include "screen/colors.h"
 #include "screen/status.h"
 #include "state/app_state.h"
+#include "store/guarded.h"
 #include "store/idx_reader.h"
 
 namespace {
@@ -44,7 +45,7 @@ void loadAsciiCommand() {
   }
   SetCursor(CursorShape::Hourglass);
   const std::string path = folder + name;
-  const TextLineCount lines = countTextLines(path, store.maxEntries + 1);
+  const TextLineCount lines = orFail(countTextLines(path, store.maxEntries + 1));
   store.workCount = lines.count;
   const std::string meterText = "Reading/Verifying ... " + upperShown(name);
   showMeter(0, meterText);

@@ -7,6 +7,7 @@
 
 #include "core/kilobytes.h"
 #include "core/resets.h"
+#include "core/shown_names.h"
 #include "dlgpack/dlgpack.h"
 #include "screen/colors.h"
 #include "screen/status.h"
@@ -44,7 +45,8 @@ void freeSpace() {
     freeSpaceDrive = drive;
     playCue1();
     const std::int64_t bytes = byteCount(buffer).value_or(0);
-    message = "Drive " + drive + ": " + formatKilobytes(bytes) + " (" + buffer + " bytes)";
+    message =
+        "Drive " + readableName(drive) + ": " + formatKilobytes(bytes) + " (" + buffer + " bytes)";
     color = CLR_BLUE;
   }
   showMessage(message, color, LONGEST_MESSAGE_TICKS);

@@ -56,6 +56,16 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// The files in folder, without the hidden lock files our programs leave beside an index.
+std::ptrdiff_t filesIn(const fs::path& folder) {
+  std::ptrdiff_t count = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (!(name.starts_with(".") && name.ends_with(".lock"))) ++count;
+  }
+  return count;
+}
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,8 +89,8 @@ class Cli : public ::testing::Test {
 // ---- usage ----
 
 TEST_F(Cli, EveryCommandHasHelpAndBadUsageIsCodeTwo) {
-  for (const char* command :
-       {"verify", "list", "find", "add", "sort", "export", "import", "query", "open", "check"}) {
+  for (const char* command : {"verify", "list", "find", "add", "edit", "delete", "sort", "export",
+                              "import", "query", "open", "check"}) {
     const CliRun help = cli({command, "--help"});
     EXPECT_EQ(help.code, 0) << command;
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
@@ -149,13 +159,15 @@ TEST_F(Cli, OneFieldRuleForAddAndImport) {
   } cases[] = {
       {"exact widths", std::string(60, 'n'), std::string(60, 'a'), std::string(120, 'w'), "", "",
        entry(std::string(60, 'n'), std::string(60, 'a'), std::string(120, 'w'))},
-      {"too wide", "n", std::string(61, 'a'), "", "address: has 61 characters, more than its 60",
-       "address: 61 characters cut to 60", entry("n", std::string(60, 'a'))},
+      {"too wide", "n", std::string(61, 'a'), "",
+       "address: has 61 characters, more than the 60 an address holds",
+       "address: has 61 characters, more than the 60 an address holds; written to", ""},
       {"line break", "n", "http://a/", "one\ntwo", "what: holds a line break",
        "what: a line break or control character stored as a space",
        entry("n", "http://a/", "one two")},
       {"unheld", "日x", "http://a/", "", "name: holds 1 character the index cannot hold",
-       "name: 1 character the index cannot hold, stored as '?'", entry("?x", "http://a/")},
+       "name: 1 character the index cannot hold, written in Latin letters: '日' as 'ri'",
+       entry("rix", "http://a/")},
       {"deletion mark", "ûber", "http://a/", "",
        "name: begins with the character that marks a deleted entry",
        "stored with a space before it", entry(" ûber", "http://a/")},
@@ -167,8 +179,8 @@ TEST_F(Cli, OneFieldRuleForAddAndImport) {
     fs::create_directory(sub);
     const std::string target = (sub / "web.idx").string();
     const bool kept = std::string(c.refusal).empty();
-    const CliRun add =
-        cli({"add", target, "--name", c.name, "--address", c.address, "--what", c.what});
+    const CliRun add = cli(
+        {"add", target, "--name", c.name, "--address", c.address, "--what", c.what, "--strict"});
     EXPECT_EQ(add.code, kept ? CODE_DONE : CODE_ERROR) << c.problem << add.err;
     EXPECT_NE(add.err.find(c.refusal), std::string::npos) << c.problem << add.err;
     EXPECT_EQ(fs::exists(target), kept) << c.problem;
@@ -187,9 +199,20 @@ TEST_F(Cli, OneFieldRuleForAddAndImport) {
         cli({"import", "--format", "csv", (sub / "in.csv").string(), "-o", target});
     EXPECT_EQ(lenient.code, CODE_DONE) << c.problem << lenient.err;
     EXPECT_NE(lenient.err.find(c.report), std::string::npos) << c.problem << lenient.err;
-    EXPECT_NE(lenient.err.find(kept ? "0 fields changed" : "1 fields changed"), std::string::npos)
+    // An address is never changed: the entry goes to the rejects file whole.
+    const bool rejected = c.lenient.empty();
+    EXPECT_NE(lenient.err.find(kept || rejected ? "0 fields changed" : "1 fields changed"),
+              std::string::npos)
         << c.problem << lenient.err;
-    EXPECT_EQ(readFile(target), idx({c.lenient})) << c.problem;
+    EXPECT_EQ(fs::exists(target), !rejected) << c.problem;
+    if (!rejected) {
+      EXPECT_EQ(readFile(target), idx({c.lenient})) << c.problem;
+    }
+    EXPECT_EQ(fs::exists(sub / "web.rejects.csv"), rejected) << c.problem;
+    if (rejected) {
+      EXPECT_EQ(readFile(sub / "web.rejects.csv"),
+                "name,address,what\r\n" + c.name + "," + c.address + "," + c.what + "\r\n");
+    }
   }
 }
 
@@ -328,8 +351,11 @@ TEST_F(Cli, AddFollowsTheInputRules) {
       {"web.idx",
        {"--name", "x", "--address", std::string(61, 'a')},
        CODE_ERROR,
-       "more than its 60"},
-      {"web.idx", {"--name", "日本", "--address", "http://jp.example/"}, CODE_ERROR, "cannot hold"},
+       "more than the 60 an address holds"},
+      {"web.idx",
+       {"--name", "日本", "--address", "http://jp.example/", "--strict"},
+       CODE_ERROR,
+       "cannot hold"},
       {"web.idx", {"--name", "a\nb", "--address", "http://lf.example/"}, CODE_ERROR, "line break"},
       {"email.idx",
        {"--name", "Ann", "--address", "ann@example.org"},
@@ -379,7 +405,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const CliRun import =
       cli({"import", "--format", "csv", path("in.csv"), "-o", (mountPoint / "web.idx").string()});
   const std::string after = readFile(mountPoint / "web.idx");
-  const auto left = std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
+  const auto left = filesIn(mountPoint);
   umount(mountPoint.c_str());
   for (const CliRun* run : {&add, &sort, &import}) {
     EXPECT_EQ(run->code, CODE_ERROR);
@@ -402,7 +428,7 @@ TEST_F(Cli, AFailedWriteKeepsTheOldFile) {
   const CliRun tooBig =
       cli({"import", "--format", "csv", path("many.csv"), "-o", (full / "web.idx").string()});
   const std::string kept = readFile(full / "web.idx");
-  const auto files = std::distance(fs::directory_iterator(full), fs::directory_iterator());
+  const auto files = filesIn(full);
   umount(full.c_str());
   EXPECT_EQ(tooBig.code, CODE_ERROR);
   EXPECT_NE(tooBig.err.find("is as it was"), std::string::npos) << tooBig.err;
@@ -479,34 +505,48 @@ TEST_F(Cli, ABrowsersBookmarkFileImportsWithItsReports) {
       cli({"import", "--format", "html", FIXTURES "/bookmarks.html", "-o", path("web.idx")});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string longUrl = "https://long.example/" + std::string(300 - 21, 'a');
-  EXPECT_EQ(readFile(dir / "web.idx"),
-            idx({entry("Weather & Radar", "https://weather.example/", "Forecasts <daily> \"live\""),
-                 entry("Café Müller", "https://cafe.example/menu?a=1&b=2", "Café & Food"),
-                 entry("?????", "https://tokyo.example/", "Café & Food / Deeper"),
-                 entry("?????? ??????", "https://moscow.example/", "Café & Food / Deeper"),
-                 entry("A very long address", longUrl.substr(0, 60), "Bookmarks Toolbar"),
-                 entry("Price in € – €5", "https://euro.example/", "Bookmarks Toolbar")}));
+  EXPECT_EQ(
+      readFile(dir / "web.idx"),
+      idx({entry("Weather & Radar", "https://weather.example/", "Forecasts <daily> \"live\""),
+           entry("Café Müller", "https://cafe.example/menu?a=1&b=2", "Café & Food"),
+           entry("dong jingno tian qi", "https://tokyo.example/", "Café & Food / Deeper"),
+           entry("Pogoda Moskva", "https://moscow.example/", "Café & Food / Deeper"),
+           entry("https://untitled.example/", "https://untitled.example/", "Bookmarks Toolbar"),
+           entry("Price in € – €5", "https://euro.example/", "Bookmarks Toolbar")}));
   const std::vector<std::string> expected = {
-      "line 20: name: 5 characters the index cannot hold, stored as '?': U+6771 '東', U+4EAC "
-      "'京', U+306E 'の', U+5929 '天', U+6C17 '気'",
-      "line 21: name: 12 characters the index cannot hold",
-      "line 29: address: 300 characters cut to 60",
+      "line 20: name: 5 characters the index cannot hold, written in Latin letters: '東京の天気' "
+      "as 'dong jingno tian qi'",
+      "line 21: name: 12 characters the index cannot hold, written in Latin letters: 'Погода' as "
+      "'Pogoda', 'Москва' as 'Moskva'",
+      "line 29: address: has 300 characters, more than the 60 an address holds; written to " +
+          path("web.rejects.html"),
       "line 14: a saved query, not an address, skipped",
-      "line 30: no name (an entry needs both), skipped",
       "line 31: a link without an address, skipped",
       "6 entries imported into " + path("web.idx") +
-          ", 1 duplicates skipped, 3 items skipped, 3 "
-          "fields changed"};
+          ", 1 duplicates skipped, 2 items skipped, 2 fields changed (2 fields written in Latin "
+          "letters), 1 address the index cannot hold written to " +
+          path("web.rejects.html")};
   for (const std::string& report : expected) {
     EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
   }
+  // The rejected link, whole, in a bookmark file of its own.
+  const CliRun again = cli({"import", path("web.rejects.html"), "-o", path("second.idx"),
+                            "--rejects", path("again.html")});
+  EXPECT_EQ(again.code, CODE_DONE) << again.err;
+  EXPECT_NE(
+      readFile(dir / "again.html").find("<A HREF=\"" + longUrl + "\">A very long address</A>"),
+      std::string::npos);
+  EXPECT_EQ(readFile(dir / "again.html"), readFile(dir / "web.rejects.html"));
+  EXPECT_FALSE(fs::exists(dir / "second.idx"));
   // --strict refuses the same file and writes nothing.
   const CliRun strict = cli({"import", "--format", "html", FIXTURES "/bookmarks.html", "-o",
                              path("strict.idx"), "--strict"});
   EXPECT_EQ(strict.code, CODE_ERROR);
   EXPECT_NE(strict.err.find("3 fields would change (--strict); nothing imported"),
-            std::string::npos);
+            std::string::npos)
+      << strict.err;
   EXPECT_FALSE(fs::exists(dir / "strict.idx"));
+  EXPECT_FALSE(fs::exists(dir / "strict.rejects.html"));
 }
 
 TEST_F(Cli, CsvAndVcardEdges) {
@@ -518,14 +558,15 @@ TEST_F(Cli, CsvAndVcardEdges) {
             "nul\x01here,,http://c/\r\n");
   const CliRun csv = cli({"import", "--format", "csv", path("in.csv"), "-o", path("web.idx")});
   EXPECT_EQ(csv.code, 0) << csv.err;
-  EXPECT_EQ(readFile(dir / "web.idx"), idx({entry("A \"quoted\" name", "http://a/", "multi line"),
-                                            entry("No what", "http://b/")}));
-  EXPECT_NE(csv.err.find("line 6: no name"), std::string::npos) << csv.err;
+  EXPECT_EQ(readFile(dir / "web.idx"),
+            idx({entry("A \"quoted\" name", "http://a/", "multi line"),
+                 entry("No what", "http://b/"), entry("http://c/", "http://c/", "nul here")}));
+  EXPECT_NE(csv.err.find("columns not used: extra"), std::string::npos) << csv.err;
   writeFile(dir / "open.csv", "name,address\r\n\"never closed,x\r\n");
   const CliRun open = cli({"import", "--format", "csv", path("open.csv"), "-o", path("o.idx")});
   EXPECT_EQ(open.code, CODE_ERROR);
   EXPECT_NE(open.err.find("line 2: a quoted field that never ends"), std::string::npos);
-  writeFile(dir / "header.csv", "title,url\r\nx,y\r\n");
+  writeFile(dir / "header.csv", "title,link text\r\nx,y\r\n");
   EXPECT_EQ(cli({"import", "--format", "csv", path("header.csv"), "-o", path("o.idx")}).code,
             CODE_ERROR);
   EXPECT_FALSE(fs::exists(dir / "o.idx"));
@@ -606,10 +647,10 @@ TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
                          {"HOME=" + (dir / "home").string()});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(readFile(dir / "web.idx"),
-            idx({entry("Weather", "https://weather.example/"),
+            idx({entry("Weather", "https://weather.example/", "[weather-tag]"),
                  entry("Second in menu", "https://second.example/"),
                  entry("Docs", "https://docs.example/", "Bookmarks Toolbar / Dev / Deeper"),
-                 entry("??", "https://tokyo.example/", "Other Bookmarks"),
+                 entry("dong jing", "https://tokyo.example/", "Other Bookmarks"),
                  entry(" ûber", "https://uber.example/", "Other Bookmarks")}));
   // The separator, the tag folder's link and the link outside the tree are passed over.
   const std::string summary = "5 entries imported into " + path("web.idx") +
@@ -681,7 +722,7 @@ TEST_F(Browsers, ChromiumBookmarksImportWhileTheFileIsLocked) {
   EXPECT_EQ(readFile(dir / "web.idx"),
             idx({entry("Weather", "https://weather.example/", "Bookmarks bar"),
                  entry("Docs", "https://docs.example/", "Bookmarks bar / Dev / Deeper"),
-                 entry("????????", "https://greek.example/", "Bookmarks bar / Dev"), uber}));
+                 entry("Ellenika", "https://greek.example/", "Bookmarks bar / Dev"), uber}));
   // The separator is passed over.
   const std::string summary = "4 entries imported into " + path("web.idx") +
                               ", 1 duplicates skipped, 1 items skipped, 2 fields changed";
@@ -729,7 +770,7 @@ TEST_F(Cli, QueryReadsBackAsAMailClientReadsIt) {
             (std::vector<std::vector<std::string>>{{"zoe@example.org", "Zoë Ärger"}}));
   const CliRun none = cli({"query", path("email.idx"), "nobody"});
   EXPECT_EQ(none.code, CODE_NOTHING);
-  EXPECT_TRUE(none.out.empty());
+  EXPECT_EQ(none.out, "No matches found!\n");  // the client shows its first line
 }
 
 // ---- open ----

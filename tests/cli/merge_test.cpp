@@ -62,9 +62,13 @@ class Merge : public ::testing::Test {
   std::string path(const std::string& name) const { return (dir / name).string(); }
   void put(const std::string& name, const Entries& entries) { writeFile(dir / name, idx(entries)); }
   std::string bytes(const std::string& name) const { return readFile(dir / name); }
+  // The files of dir, without the hidden lock files our programs leave beside an index.
   std::set<std::string> names() const {
     std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (!(name.starts_with(".") && name.ends_with(".lock"))) out.insert(name);
+    }
     return out;
   }
 

@@ -5,7 +5,10 @@
 # its default printer (through its environment only), prints a 69-entry index
 # on two pages, and the scheduler reports the job completed with 2 pages.
 # With the queue stopped or refusing jobs the program says "Printer NOT ready!";
-# a job the queue will not take gives "Printer Probs!!!".
+# a job the queue will not take gives "Printer Probs!!!". A scheduler that
+# stops answering (SIGSTOP) before Print is "Printer NOT ready!", during the
+# job "Printer Probs!!!", each after the program's few seconds of waiting,
+# in which its window keeps painting.
 # The machine's own CUPS configuration and scheduler are never used.
 # Usage: print_cups_under_xvfb.sh LINKDEX_BINARY EXAMPLES_FOLDER ARTIFACT_FOLDER
 here=$(dirname "${BASH_SOURCE[0]}")
@@ -28,6 +31,7 @@ chmod 1777 "$cups/spool/tmp"
 cupsd_pid=''
 stop_cupsd() {
   if [ -n "$cupsd_pid" ]; then
+    kill -CONT "$cupsd_pid" 2>/dev/null || true
     kill "$cupsd_pid" 2>/dev/null || true
     for _ in $(seq 1 600); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.05; done
     kill -9 "$cupsd_pid" 2>/dev/null || true
@@ -197,4 +201,78 @@ wait_for $'^message\tPrinter Probs!!!'
 cp "$trace" "$artifacts/e2e-print-cups-refused-trace.txt"
 quit_with_right_button
 [ "$(lpstat -W completed -o "$QUEUE" | wc -l)" = 1 ] || fail "the refusing queue took a job"
+
+# A scheduler that takes connections but never answers: the program's wait on
+# it is bounded, and its window paints meanwhile. The bound is a few seconds;
+# the waits here are far longer, so a busy machine still passes.
+lpadmin -h "$server" -p "$QUEUE" -u "allow:all" || fail "the queue's user list could not be reset"
+wait_long() {
+  for _ in $(seq 1 600); do
+    grep -q -- "$1" "$trace" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "never saw, in 60 s: $1"
+}
+main_window() { xdotool search --onlyvisible --name '^LinkDex v3.3$' | head -1; }
+# The upper part of the main window (toolbar and client area, above the
+# message line) as a picture.
+snapshot() {
+  local window geometry
+  window=$(main_window)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x$((HEIGHT * 6 / 10))+$X+$Y" +repage "$1"
+}
+# Hides and shows the main window: it must paint itself anew.
+expose_window() {
+  local window
+  window=$(main_window)
+  xdotool windowunmap --sync "$window"
+  xdotool windowmap --sync "$window"
+  sleep 0.5
+}
+# The share of pixels of two pictures that differ, in percent.
+differing() {
+  local pixels total
+  pixels=$(compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true)
+  total=$(identify -format '%[fx:w*h]' "$1")
+  awk -v p="${pixels%% *}" -v t="$total" 'BEGIN { printf "%d", 100 * p / t }'
+}
+
+: >"$trace"
+start_program $'^message\tWEB.IDX contains 69 items!'
+snapshot "$work/before.png"
+kill -STOP "$cupsd_pid"
+print_index_from_menu
+wait_for $'^cups\tasking\tthe default queue'
+expose_window
+snapshot "$work/waiting.png"
+cp "$work/waiting.png" "$artifacts/e2e-print-cups-stalled-waiting.png"
+[ "$(differing "$work/before.png" "$work/waiting.png")" -lt 3 ] ||
+  fail "the window did not paint itself while the program waited on the scheduler"
+wait_long $'^message\tPrinter NOT ready!'
+if grep $'^print\t' "$trace"; then fail "a job was started on the stalled scheduler"; fi
+kill -CONT "$cupsd_pid"
+quit_with_right_button
+
+# Stopped during Print > Item, while the program asks which entries to print.
+: >"$trace"
+start_program $'^message\tWEB.IDX contains 69 items!'
+xdotool key alt+f
+sleep 0.3
+xdotool key p
+sleep 0.3
+xdotool key i
+wait_for 'Enter Starting Item #'
+sleep 0.3
+xdotool type 69
+xdotool key Return
+wait_for $'^shown\tbox\t.*File #69 is SITE 69! Print this one?'
+sleep 0.3
+kill -STOP "$cupsd_pid"
+xdotool key Return
+wait_long $'^message\tPrinter Probs!!!'
+import -window root "$artifacts/e2e-print-cups-stalled-job.png"
+if grep $'^print\tdone' "$trace"; then fail "a job was reported printed on the stalled scheduler"; fi
+kill -CONT "$cupsd_pid"
+quit_with_right_button
 echo "e2e: 1 passed, 0 failed"

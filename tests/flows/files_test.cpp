@@ -178,10 +178,15 @@ TEST(Write, AFailedWriteLosesNothing) {
   const struct {
     const char* what;
     void (*fault)();
+    const char* shown;  // the box's number and text, before the file name
+    const char* reason;
   } cases[] = {
-      {"a write fails", [] { fileFaults().failWrite = 1; }},
-      {"the flush fails", [] { fileFaults().failFsync = 1; }},
-      {"the rename fails", [] { fileFaults().failRename = 1; }},
+      {"a write fails", [] { fileFaults().failWrite = 1; }, "Error #-4/Cannot write ",
+       ": No space left on device |"},
+      {"the flush fails", [] { fileFaults().failFsync = 1; }, "Error #-4/Cannot write ",
+       ": Input/output error |"},
+      {"the rename fails", [] { fileFaults().failRename = 1; }, "Error #-5/Cannot rename ",
+       ": Input/output error |"},
   };
   for (const auto& c : cases) {
     Story story;
@@ -206,6 +211,7 @@ TEST(Write, AFailedWriteLosesNothing) {
     EXPECT_THAT(strays(story.folder(), {"web.idx"}), ::testing::IsEmpty()) << c.what;
     ASSERT_EQ(story.boxes().size(), 2u) << c.what;
     EXPECT_THAT(story.boxes()[1], HasSubstr("LinkDex v3.3 - Write | Error #-")) << c.what;
+    EXPECT_THAT(story.boxes()[1], HasSubstr(c.shown + story.path("web.idx") + c.reason)) << c.what;
   }
 }
 

@@ -299,6 +299,17 @@ Story& Story::button(int commandId) {
               nullptr});
 }
 
+Story& Story::rightClickOn(int commandId) {
+  return add({"a right click on the toolbar button " + std::to_string(commandId), false,
+              [this, commandId] {
+                QToolButton* b = toolbarButton(commandId);
+                if (!b)
+                  failStep("the toolbar button " + std::to_string(commandId), "it is not there");
+                QTest::mouseClick(b, Qt::RightButton);
+              },
+              nullptr});
+}
+
 Story& Story::restOn(int commandId) {
   return add({"the mouse on the toolbar button " + std::to_string(commandId), false,
               [this, commandId] {

@@ -46,9 +46,10 @@ class Story : public platform::User {
   Story& altF4();                // on the dialog that is up, otherwise on the main window
   Story& rightClick();           // right button on the client area
   Story& button(int commandId);  // a left click on the toolbar button with this command
-  Story& restOn(int commandId);  // the mouse resting on that button (its bubble is asked)
-  Story& hoverMenu(unsigned id);                  // a menu bar item highlighted (0: a separator)
-  Story& tick();                                  // one expiry of the program's timers
+  Story& rightClickOn(int commandId);  // the right button on that toolbar button
+  Story& restOn(int commandId);        // the mouse resting on that button (its bubble is asked)
+  Story& hoverMenu(unsigned id);       // a menu bar item highlighted (0: a separator)
+  Story& tick();                       // one expiry of the program's timers
   Story& check(std::function<void()> assertion);  // looks at the program meanwhile
   // Steps at a message-loop wait while a dialog from a control table is up
   // (the one shown last); a step that cannot act fails naming the dialog

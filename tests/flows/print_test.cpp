@@ -3,6 +3,9 @@
 // item page with its blocks, and the printer problems the user is told of.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -10,8 +13,10 @@
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -219,6 +224,60 @@ TEST(PrintIndex, LongFieldsAreCutAndALongNameIsOverwrittenByThePageNumber) {
   EXPECT_EQ(lines[2], "   2 \xC3\xBBone                           http://gone.example");
 }
 
+namespace {
+
+// The left edge of the first word, the left edge of the first time of day
+// (column 60 of the header) and the page's width on the first page, in
+// points, as pdftotext -bbox measures them.
+struct HeaderPlace {
+  double pageWidth = -1, firstWord = -1, time = -1;
+};
+
+HeaderPlace headerPlace(const std::string& pdf) {
+  QProcess tool;
+  tool.start(
+      QStringLiteral("pdftotext"),
+      {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+       QStringLiteral("1"), QString::fromStdString(pdf), QStringLiteral("-")});
+  HeaderPlace place;
+  if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return place;
+  const QString boxes = QString::fromUtf8(tool.readAllStandardOutput());
+  const auto page = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes);
+  if (page.hasMatch()) place.pageWidth = page.captured(1).toDouble();
+  const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+  for (auto match = word.globalMatch(boxes); match.hasNext();) {
+    const auto m = match.next();
+    if (place.firstWord < 0) place.firstWord = m.captured(1).toDouble();
+    if (place.time < 0 && QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                              .match(m.captured(2))
+                              .hasMatch()) {
+      place.time = m.captured(1).toDouble();
+    }
+  }
+  return place;
+}
+
+}  // namespace
+
+// The page's text helpers above measure lines from their own left edge; this
+// one measures where the columns stand on the paper.
+TEST(PrintIndex, TheEightyPrintedColumnsAreCentredOnThePage) {
+  Story story;
+  PdfPrinter printer(story);
+  story.file("web.idx", entries(3));
+  story.closeAbout().menu(PRINT_INDEX);
+  story.run();
+  const HeaderPlace place = headerPlace(printer.path());
+  ASSERT_GT(place.pageWidth, 0);
+  ASSERT_GE(place.firstWord, 0);
+  ASSERT_GT(place.time, place.firstWord);
+  const double column = (place.time - place.firstWord) / 59;
+  // Some 96 columns to the page, give or take the rounding to device pixels.
+  EXPECT_NEAR(column, place.pageWidth / 96, 0.05);
+  // Column 1 starts half of what 80 columns leave of the width from the edge.
+  EXPECT_NEAR(place.firstWord, (place.pageWidth - 80 * column) / 2, column / 4);
+}
+
 TEST(PrintIndex, TheSettingsFileNamesThePdfPrinterAsTheVariableDoes) {
   Story story;
   PdfPrinter printer(story, false);
@@ -278,6 +337,148 @@ TEST(PrintIndex, NoPrinterOrAJobThatFailsIsReportedAndNothingIsPrinted) {
     EXPECT_EQ(story.events("cursor").back(), "cursor\tarrow");
     EXPECT_EQ(store.webCount, 3);
   }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned modeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Prints the index of the story's web.idx to the PDF file at path; the
+// printer messages the user saw.
+std::vector<std::string> printTo(const std::string& path, int entriesCount = 3) {
+  Story story;
+  PdfPrinter printer(story);
+  ::setenv(platform::PRINTER_PDF_VARIABLE, path.c_str(), 1);
+  story.file("web.idx", entries(entriesCount));
+  story.closeAbout().menu(PRINT_INDEX);
+  story.run();
+  std::vector<std::string> shown;
+  for (const std::string& m : story.messages()) {
+    if (m.find("Printer") != std::string::npos) shown.push_back(m);
+  }
+  return shown;
+}
+
+// The umask for one block of a test.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+const std::vector<std::string> PROBS = {"Printer Probs!!! (red, 35)"};
+
+}  // namespace
+
+TEST(PrintToFile, ALinkKeepsLeadingToTheFileItNamesAndADanglingLinkIsRefused) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string base = folder.path().toStdString() + "/inner";
+  fs::create_directories(base + "/real");
+  const std::string target = base + "/real/print.pdf", link = base + "/print.pdf";
+  { std::ofstream(target) << "the older print"; }
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  fs::create_symlink(target, link);
+  EXPECT_THAT(printTo(link), IsEmpty());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), target);
+  EXPECT_EQ(bytesOf(target).substr(0, 5), "%PDF-");
+  EXPECT_EQ(modeOf(target), 0640u);
+  EXPECT_EQ(std::vector<std::string>({"print.pdf"}), [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(base + "/real")) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }());
+
+  const std::string dangling = base + "/dangling.pdf", nowhere = base + "/gone/print.pdf";
+  fs::create_symlink(nowhere, dangling);
+  EXPECT_EQ(printTo(dangling), PROBS);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(fs::read_symlink(dangling), nowhere);
+  EXPECT_FALSE(fs::exists(base + "/gone"));
+}
+
+TEST(PrintToFile, AnOlderPrintKeepsItsBitsAndANewOneIsTheUsersAlone) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string base = folder.path().toStdString() + "/inner";
+  fs::create_directories(base);
+  const struct {
+    const char* name;
+    std::optional<unsigned> older;  // the older print's bits; none: no older print
+    mode_t umask;
+    unsigned expected;
+  } cases[] = {
+      {"an older print of 0600", 0600u, 022, 0600},
+      {"an older print of 0644", 0644u, 077, 0644},
+      {"a new print", std::nullopt, 022, 0600},
+      {"a new print under a stricter umask", std::nullopt, 0277, 0400},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = base + "/print" + std::to_string(++n) + ".pdf";
+    if (c.older) {
+      { std::ofstream(path) << "the older print"; }
+      ASSERT_EQ(::chmod(path.c_str(), *c.older), 0);
+    }
+    {
+      const Umask mask(c.umask);
+      EXPECT_THAT(printTo(path), IsEmpty());
+    }
+    EXPECT_EQ(bytesOf(path).substr(0, 5), "%PDF-");
+    EXPECT_EQ(modeOf(path), c.expected);
+  }
+}
+
+TEST(PrintToFile, AFullVolumeLeavesTheOlderPrintWhole) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string volume = folder.path().toStdString() + "/volume";
+  fs::create_directories(volume);
+  if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount(path.c_str()); }
+  } unmount{volume};
+  const std::string path = volume + "/print.pdf";
+  ASSERT_THAT(printTo(path, 2), IsEmpty());
+  const std::string older = bytesOf(path);
+  ASSERT_EQ(older.substr(0, 5), "%PDF-");
+  // The rest of the volume filled but for a few blocks: the next print
+  // cannot fit beside the older one.
+  {
+    std::ofstream filler(volume + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1000 && filler.write(block.data(), block.size()); ++i) filler.flush();
+  }
+  fs::resize_file(volume + "/filler", fs::file_size(volume + "/filler") - 2 * 4096);
+  EXPECT_EQ(printTo(path, 300), PROBS);
+  EXPECT_EQ(bytesOf(path), older);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(volume))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, std::vector<std::string>({"filler", "print.pdf"}));
 }
 
 TEST(PrintItems, AcceptedItemsPrintInBlocksOnOnePage) {

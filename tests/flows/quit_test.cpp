@@ -37,9 +37,13 @@ const QuitCase QUITS[] = {
     {"CloseBoxAsks", false, false, [](Story& s) { s.closeBox(); }, "Quit! Are you sure?"},
     {"AltF4Asks", false, false, [](Story& s) { s.altF4(); }, "Quit! Are you sure?"},
     {"RightButtonAsksNothing", false, false, [](Story& s) { s.rightClick(); }, nullptr},
+    {"RightButtonOnTheToolbarAsksNothing", false, false, [](Story& s) { s.rightClickOn(900); },
+     nullptr},
     {"BothModifiedAsksOnlyAboutWeb", true, true, [](Story& s) { s.press('x'); }, WEB_QUESTION},
     {"RightButtonStillAsksAboutEmail", false, true, [](Story& s) { s.rightClick(); },
      EMAIL_QUESTION},
+    {"RightButtonOnTheToolbarStillAsksAboutEmail", false, true,
+     [](Story& s) { s.rightClickOn(918); }, EMAIL_QUESTION},
 };
 
 class QuitRequests : public ::testing::TestWithParam<QuitCase> {};

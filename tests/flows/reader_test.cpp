@@ -144,6 +144,8 @@ TEST(Reader, AFileThatCannotBeReadShowsTheErrorBox) {
   story.run();
   ASSERT_EQ(story.boxes().size(), 1u);
   EXPECT_THAT(story.boxes()[0], ::testing::StartsWith("LinkDex v3.3 -  | Error #-"));
+  EXPECT_THAT(story.boxes()[0],
+              ::testing::HasSubstr("| Error #-3/Cannot read " + story.path("web.idx") + ": "));
   EXPECT_THAT(story.boxes()[0], ::testing::EndsWith("| MB_OK|MB_ICONINFORMATION | none -> IDOK"));
 }
 

@@ -206,3 +206,28 @@ TEST(Utilities, DirectoryChangesWhereReadAndLoadAsciiOpen) {
   EXPECT_THAT(shown[0], HasSubstr("\t" + sub));
   EXPECT_THAT(shown[2], HasSubstr("\t" + sub));
 }
+
+TEST(Utilities, FreeSpaceOnAVolumeNamedInOtherBytesShowsItReadAsWindows1252) {
+  Story story;
+  const std::string volume = story.folder() + "/vol\xe9";
+  fs::create_directory(volume);
+  if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  platform::seams().freeDiskBytes = 3000000;
+  const std::string shown = story.folder() + "/vol\xc3\xa9";
+  story.closeAbout().menu(20).inDialog(names::FREE, [&](QWidget* w) {
+    auto* table = w->findChild<QTreeWidget*>(names::UTILITY_LIST);
+    ASSERT_NE(table, nullptr);
+    const auto found =
+        table->findItems(QString::fromStdString(shown + "  [Windows-1252]"), Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1);
+    table->setCurrentItem(found.front());
+    clickNamed(w, names::OK_BUTTON);
+  });
+  story.run();
+  ::umount(volume.c_str());
+  EXPECT_THAT(story.messages(),
+              ElementsAre("Disk Free Space (black)",
+                          "Drive " + shown + ": 2929K (3000000 bytes) (blue, 54)"));
+}

@@ -3,12 +3,17 @@
 // that stands for "ms san serif".
 #include "platform/printer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -116,4 +121,57 @@ TEST_F(PdfPrinterLayer, OnlyTheNamesItAnswersMakeAContext) {
   EXPECT_EQ(CreateDC("PDF", "PDF", "FILE:", nullptr), nullptr);
   EXPECT_EQ(GetDeviceCaps(nullptr, HORZRES), 0);
   EXPECT_EQ(Escape(nullptr, STARTDOC, "x"), SP_ERROR);
+}
+
+namespace {
+
+// A scheduler that takes connections and never answers: a socket on the
+// loopback address that listens and accepts nothing.
+class SilentScheduler {
+ public:
+  SilentScheduler() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    server_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  }
+  ~SilentScheduler() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentScheduler(const SilentScheduler&) = delete;
+  SilentScheduler& operator=(const SilentScheduler&) = delete;
+  const std::string& server() const { return server_; }
+
+ private:
+  int fd_ = -1;
+  std::string server_;
+};
+
+}  // namespace
+
+TEST(CupsPrinterLayer, ASchedulerThatNeverAnswersIsNoPrinterAndTheWindowsKeepPainting) {
+  const SilentScheduler scheduler;
+  ASSERT_FALSE(scheduler.server().empty());
+  ::unsetenv(platform::PRINTER_PDF_VARIABLE);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  platform::seams().profileDevice.reset();
+  ::setenv("CUPS_SERVER", scheduler.server().c_str(), 1);
+  // Events other than input are handled while the program waits: a timer
+  // armed before the question has fired by the time it is answered.
+  bool painted = false;
+  QTimer::singleShot(0, [&] { painted = true; });
+  EXPECT_EQ(platform::defaultPrinterStatus(), 0);
+  EXPECT_TRUE(painted);
+  EXPECT_EQ(GetProfileString("windows", "device", ",,,", 80), ",,,");
+  EXPECT_EQ(CreateDC("CUPS", "linkdex-test", "CUPS:", nullptr), nullptr);
+  ::unsetenv("CUPS_SERVER");
 }

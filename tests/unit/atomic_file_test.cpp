@@ -18,7 +18,6 @@
 #include <set>
 #include <string>
 
-#include "core/file_error.h"
 #include "core/file_io.h"
 #include "file_helpers.h"
 
@@ -39,7 +38,7 @@ TEST_F(AtomicFile, ReplacesAndKeepsThePermissionBits) {
   put(path("web.idx"), OLD);
   fs::permissions(path("web.idx"),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  replaceFile(path("web.idx"), NEW);
+  ASSERT_TRUE(replaceFile(path("web.idx"), NEW).ok());
   EXPECT_EQ(contents(path("web.idx")), NEW);
   EXPECT_EQ(fs::status(path("web.idx")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -47,9 +46,9 @@ TEST_F(AtomicFile, ReplacesAndKeepsThePermissionBits) {
 }
 
 TEST_F(AtomicFile, CreatesAMissingFile) {
-  replaceFile(path("new.idx"), NEW);
+  ASSERT_TRUE(replaceFile(path("new.idx"), NEW).ok());
   EXPECT_EQ(contents(path("new.idx")), NEW);
-  replaceFile(path("empty.idx"), "");
+  ASSERT_TRUE(replaceFile(path("empty.idx"), "").ok());
   EXPECT_EQ(contents(path("empty.idx")), "");
   EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"new.idx", "empty.idx"}));
 }
@@ -57,13 +56,13 @@ TEST_F(AtomicFile, CreatesAMissingFile) {
 TEST_F(AtomicFile, BackupTakesTheOldFileAndReplacesAnOlderBackup) {
   put(path("web.idx"), OLD);
   put(path("web.bak"), "older backup");
-  replaceFile(path("web.idx"), NEW, path("web.bak"));
+  ASSERT_TRUE(replaceFile(path("web.idx"), NEW, path("web.bak")).ok());
   EXPECT_EQ(contents(path("web.idx")), NEW);
   EXPECT_EQ(contents(path("web.bak")), OLD);
   EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
 
   // Nothing to back up when there is no old file.
-  replaceFile(path("links.idx"), NEW, path("links.bak"));
+  ASSERT_TRUE(replaceFile(path("links.idx"), NEW, path("links.bak")).ok());
   EXPECT_FALSE(fs::exists(path("links.bak")));
 }
 
@@ -80,7 +79,7 @@ TEST_F(AtomicFile, ShortAndInterruptedWritesStillWriteEverything) {
     resetFileFaults();
     fileFaults().writeLimit = c.writeLimit;
     fileFaults().interruptWrite = c.interruptWrite;
-    replaceFile(path("web.idx"), NEW);
+    ASSERT_TRUE(replaceFile(path("web.idx"), NEW).ok());
     EXPECT_EQ(contents(path("web.idx")), NEW);
     EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx"}));
   }
@@ -93,16 +92,16 @@ TEST_F(AtomicFile, EveryFaultLeavesTheOldFileAndNoTemporaryFile) {
     std::size_t writeLimit;
     int failFsync, failRename;
     bool backup;
-    int number;
+    ErrorKind kind;
   } cases[] = {
-      {"first write fails", 1, 0, 0, 0, false, ERROR_CANNOT_WRITE},
-      {"a later short write fails", 4, 10, 0, 0, false, ERROR_CANNOT_WRITE},
-      {"flush fails", 0, 0, 1, 0, false, ERROR_CANNOT_WRITE},
-      {"rename fails", 0, 0, 0, 1, false, ERROR_CANNOT_RENAME},
-      {"write fails before any backup", 1, 0, 0, 0, true, ERROR_CANNOT_WRITE},
-      {"flush fails before any backup", 0, 0, 1, 0, true, ERROR_CANNOT_WRITE},
-      {"backup rename fails", 0, 0, 0, 1, true, ERROR_CANNOT_RENAME},
-      {"last rename fails, the older backup goes back", 0, 0, 0, 2, true, ERROR_CANNOT_RENAME},
+      {"first write fails", 1, 0, 0, 0, false, ErrorKind::CannotWrite},
+      {"a later short write fails", 4, 10, 0, 0, false, ErrorKind::CannotWrite},
+      {"flush fails", 0, 0, 1, 0, false, ErrorKind::CannotWrite},
+      {"rename fails", 0, 0, 0, 1, false, ErrorKind::CannotRename},
+      {"write fails before any backup", 1, 0, 0, 0, true, ErrorKind::CannotWrite},
+      {"flush fails before any backup", 0, 0, 1, 0, true, ErrorKind::CannotWrite},
+      {"backup rename fails", 0, 0, 0, 1, true, ErrorKind::CannotRename},
+      {"last rename fails, the older backup goes back", 0, 0, 0, 2, true, ErrorKind::CannotRename},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,11 +111,11 @@ TEST_F(AtomicFile, EveryFaultLeavesTheOldFileAndNoTemporaryFile) {
     fileFaults().writeLimit = c.writeLimit;
     fileFaults().failFsync = c.failFsync;
     fileFaults().failRename = c.failRename;
-    const auto e =
-        failureOf([&] { replaceFile(path("web.idx"), NEW, c.backup ? path("web.bak") : ""); });
+    const auto e = failureOf(
+        [&] { return replaceFile(path("web.idx"), NEW, c.backup ? path("web.bak") : ""); });
     resetFileFaults();
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->number, c.number);
+    EXPECT_EQ(e->kind, c.kind);
     EXPECT_NE(e->description.find(path("web.idx")), std::string::npos) << e->description;
     EXPECT_EQ(contents(path("web.idx")), OLD);
     EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
@@ -129,9 +128,9 @@ TEST_F(AtomicFile, WhenTheOlderBackupCannotGoBackTheErrorSaysSo) {
   put(path("web.bak"), "older backup");
   fileFaults().failRename = 2;  // the last rename and the older backup's way back
   fileFaults().renameFailures = 2;
-  const auto e = failureOf([&] { replaceFile(path("web.idx"), NEW, path("web.bak")); });
+  const auto e = failureOf([&] { return replaceFile(path("web.idx"), NEW, path("web.bak")); });
   ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(e->number, ERROR_CANNOT_RENAME);
+  EXPECT_EQ(e->kind, ErrorKind::CannotRename);
   EXPECT_NE(e->description.find(path("web.bak") + " now holds the old file too"), std::string::npos)
       << e->description;
   EXPECT_EQ(contents(path("web.idx")), OLD);
@@ -146,17 +145,17 @@ TEST_F(AtomicFile, RefusalsChangeNothing) {
   const struct {
     const char* what;
     std::string target, backup;
-    int number;
+    ErrorKind kind;
   } cases[] = {
-      {"the backup name is a folder", path("web.idx"), path("web.bak"), ERROR_CANNOT_DELETE},
-      {"the target is a folder", path("folder.idx"), "", ERROR_CANNOT_OPEN},
-      {"the folder does not exist", path("missing/web.idx"), "", ERROR_CANNOT_OPEN},
+      {"the backup name is a folder", path("web.idx"), path("web.bak"), ErrorKind::CannotDelete},
+      {"the target is a folder", path("folder.idx"), "", ErrorKind::CannotOpen},
+      {"the folder does not exist", path("missing/web.idx"), "", ErrorKind::CannotOpen},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto e = failureOf([&] { replaceFile(c.target, NEW, c.backup); });
+    const auto e = failureOf([&] { return replaceFile(c.target, NEW, c.backup); });
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->number, c.number);
+    EXPECT_EQ(e->kind, c.kind);
     EXPECT_EQ(contents(path("web.idx")), OLD);
     EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak", "folder.idx"}));
   }
@@ -170,12 +169,12 @@ TEST_F(AtomicFile, AFullDiskLeavesTheOldFile) {
   }
   const std::string target = (mount / "web.idx").string();
   put(target, OLD);
-  const auto e = failureOf([&] { replaceFile(target, std::string(200 * 1024, 'n')); });
+  const auto e = failureOf([&] { return replaceFile(target, std::string(200 * 1024, 'n')); });
   const std::optional<std::string> left = contents(target);
   const std::set<std::string> names = namesIn(mount);
   ::umount(mount.c_str());
   ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(e->number, ERROR_CANNOT_WRITE);
+  EXPECT_EQ(e->kind, ErrorKind::CannotWrite);
   EXPECT_EQ(left, OLD);
   EXPECT_EQ(names, (std::set<std::string>{"web.idx"}));
 }
@@ -199,10 +198,7 @@ TEST_F(AtomicFile, AProcessKilledWhileWritingLeavesTheOldFile) {
         for (;;) ::pause();
       }
     };
-    try {
-      replaceFile(path("web.idx"), std::string(8 * 1024 * 1024, 'n'), path("web.bak"));
-    } catch (...) {
-    }
+    (void)replaceFile(path("web.idx"), std::string(8 * 1024 * 1024, 'n'), path("web.bak"));
     ::_exit(1);
   }
   ::close(ready[1]);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "core/atomic_file.h"
-#include "core/file_error.h"
 #include "core/file_io.h"
 #include "file_helpers.h"
 
@@ -42,7 +41,7 @@ struct ChildResult {
   std::string description;
 };
 
-ChildResult asNobody(const std::function<void()>& op) {
+ChildResult asNobody(const std::function<Status()>& op) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {};
   const pid_t child = ::fork();
@@ -53,10 +52,8 @@ ChildResult asNobody(const std::function<void()>& op) {
       ::_exit(3);
     }
     std::string report = "0\n";
-    try {
-      op();
-    } catch (const FileError& e) {
-      report = std::to_string(e.number) + "\n" + e.description;
+    if (const Status done = op(); !done) {
+      report = std::to_string(errorNumber(done.error().kind)) + "\n" + errorText(done.error());
     }
     const ssize_t put = ::write(pipeEnds[1], report.data(), report.size());
     ::_exit(put == static_cast<ssize_t>(report.size()) ? 0 : 2);
@@ -102,7 +99,8 @@ TEST_F(AtomicReplace, AWriteThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
   put(dir_ / "synced" / "victim.idx", OLD);
   put(dir_ / "synced" / "victim.bak", "older backup");
   fs::create_symlink("synced/victim.idx", dir_ / "link.idx");
-  EXPECT_EQ(writtenPath(path("link.idx")), fs::canonical(dir_ / "synced" / "victim.idx").string());
+  EXPECT_EQ(writtenPath(path("link.idx")).value(),
+            fs::canonical(dir_ / "synced" / "victim.idx").string());
 
   std::string seenTemporary;
   fileFaults().beforeCall = [&](const char* call) {
@@ -111,7 +109,7 @@ TEST_F(AtomicReplace, AWriteThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
       if (name.rfind(".linkdex-", 0) == 0) seenTemporary = name;
     }
   };
-  replaceFile(path("link.idx"), NEW, path("victim.bak"));
+  ASSERT_TRUE(replaceFile(path("link.idx"), NEW, path("victim.bak")).ok());
 
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.idx"));
   EXPECT_EQ(fs::read_symlink(dir_ / "link.idx"), "synced/victim.idx");
@@ -128,9 +126,9 @@ TEST_F(AtomicReplace, ALinkThatLeadsToNoFileIsRefused) {
   fs::create_symlink("loop.idx", dir_ / "loop.idx");
   for (const char* name : {"nowhere.idx", "dangling.idx", "loop.idx"}) {
     SCOPED_TRACE(name);
-    const auto e = failureOf([&] { replaceFile(path(name), NEW); });
+    const auto e = failureOf([&] { return replaceFile(path(name), NEW); });
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->number, ERROR_CANNOT_OPEN);
+    EXPECT_EQ(e->kind, ErrorKind::CannotOpen);
     EXPECT_NE(e->description.find("symbolic link that leads to no file"), std::string::npos)
         << e->description;
     EXPECT_TRUE(fs::is_symlink(dir_ / name));
@@ -148,11 +146,11 @@ TEST_F(AtomicReplace, AFileMarkedReadOnlyIsRefusedAsOpeningItForWritingWould) {
   for (const bool backup : {false, true}) {
     SCOPED_TRACE(backup ? "with backup" : "without backup");
     const ChildResult result = asNobody([&] {
-      replaceFile((dir_ / "mine" / "ro.idx").string(), NEW,
-                  backup ? (dir_ / "mine" / "ro.bak").string() : "");
+      return replaceFile((dir_ / "mine" / "ro.idx").string(), NEW,
+                         backup ? (dir_ / "mine" / "ro.bak").string() : "");
     });
     ASSERT_TRUE(result.ran);
-    EXPECT_EQ(result.number, ERROR_CANNOT_OPEN);
+    EXPECT_EQ(result.number, errorNumber(ErrorKind::CannotOpen));
     EXPECT_NE(result.description.find("Permission denied"), std::string::npos)
         << result.description;
     EXPECT_EQ(contents(dir_ / "mine" / "ro.idx"), OLD);
@@ -175,22 +173,22 @@ TEST_F(AtomicReplace, InAFolderTheUserCannotWriteTheirOwnFileIsWrittenInPlace) {
     std::string after;
   } cases[] = {
       {"written in place", [] {}, false, 0, NEW},
-      {"a backup cannot be made there", [] {}, true, ERROR_CANNOT_RENAME, OLD},
+      {"a backup cannot be made there", [] {}, true, errorNumber(ErrorKind::CannotRename), OLD},
       {"a write fails part-way, the old bytes go back",
        [] {
          fileFaults().writeLimit = 1000;
          fileFaults().failWrite = 3;
        },
-       false, ERROR_CANNOT_WRITE, OLD},
+       false, errorNumber(ErrorKind::CannotWrite), OLD},
       {"the flush fails, the old bytes go back", [] { fileFaults().failFsync = 1; }, false,
-       ERROR_CANNOT_WRITE, OLD},
+       errorNumber(ErrorKind::CannotWrite), OLD},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     put(path("own.idx"), OLD);
     const ChildResult result = asNobody([&] {
       c.fault();
-      replaceFile(path("own.idx"), NEW, c.backup ? path("own.bak") : "");
+      return replaceFile(path("own.idx"), NEW, c.backup ? path("own.bak") : "");
     });
     ASSERT_TRUE(result.ran);
     EXPECT_EQ(result.number, c.number) << result.description;
@@ -212,14 +210,14 @@ TEST_F(AtomicReplace, WithoutHardLinksTheBackupIsACopy) {
   put(path("web.idx"), OLD);
   put(path("web.bak"), "older backup");
   fileFaults().noLinks = true;
-  replaceFile(path("web.idx"), NEW, path("web.bak"));
+  ASSERT_TRUE(replaceFile(path("web.idx"), NEW, path("web.bak")).ok());
   EXPECT_EQ(contents(path("web.idx")), NEW);
   EXPECT_EQ(contents(path("web.bak")), OLD);
   EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
 
   put(path("web.bak"), "older backup");
   fileFaults().failRename = fileFaults().renames + 2;  // the new file's rename
-  const auto e = failureOf([&] { replaceFile(path("web.idx"), OLD, path("web.bak")); });
+  const auto e = failureOf([&] { return replaceFile(path("web.idx"), OLD, path("web.bak")); });
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(contents(path("web.idx")), NEW);
   EXPECT_EQ(contents(path("web.bak")), "older backup");
@@ -266,12 +264,7 @@ TEST_F(AtomicReplace, AKillAtAnyStepLeavesWholeFilesAndTheNextWriteClearsTheRest
           if (::write(ready[1], &c, 1) != 1) ::_exit(2);
           for (;;) ::pause();
         };
-        try {
-          replaceFile(path("web.idx"), NEW, path("web.bak"));
-        } catch (...) {
-          ::_exit(1);
-        }
-        ::_exit(0);
+        ::_exit(replaceFile(path("web.idx"), NEW, path("web.bak")).ok() ? 0 : 1);
       }
       ::close(ready[1]);
       char c = 0;
@@ -300,7 +293,7 @@ TEST_F(AtomicReplace, AKillAtAnyStepLeavesWholeFilesAndTheNextWriteClearsTheRest
                     name.rfind(".linkdex-" + std::to_string(child) + "-", 0) == 0)
             << name;
       }
-      replaceFile(path("other.idx"), NEW);
+      ASSERT_TRUE(replaceFile(path("other.idx"), NEW).ok());
       std::set<std::string> expected{"web.idx", "other.idx"};
       if (backup) expected.insert("web.bak");
       EXPECT_EQ(namesIn(dir_), expected);
@@ -338,7 +331,7 @@ TEST_F(AtomicReplace, TheNextWriteRemovesOnlyTheLeftoversOfEndedWritersOfOurs) {
     }
   }
   own(dir_ / temporaryOf(ended, 5), NOBODY, 0644);
-  replaceFile(path("target.idx"), NEW);
+  ASSERT_TRUE(replaceFile(path("target.idx"), NEW).ok());
   EXPECT_EQ(namesIn(dir_), kept);
   EXPECT_EQ(contents(path("target.idx")), NEW);
 }

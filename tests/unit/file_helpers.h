@@ -1,5 +1,5 @@
 // What the core's file tests share: a fresh folder per test, reading and
-// putting whole files, and the FileError an operation raises.
+// putting whole files, and the error an operation gives back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,14 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "core/file_error.h"
 #include "core/file_io.h"
+#include "core/result.h"
 
 namespace unit {
 
@@ -38,14 +37,19 @@ inline std::set<std::string> namesIn(const fs::path& dir) {
   return names;
 }
 
-// The FileError op raises, or nothing when it succeeds.
-inline std::optional<FileError> failureOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return e;
-  }
-  return std::nullopt;
+// An operation's error as the error box would show it.
+struct Failure {
+  ErrorKind kind;
+  int number;               // the box's error number
+  std::string description;  // the box's text after the number
+};
+
+// The error of the result op gives back, or nothing when it succeeds.
+template <class Op>
+std::optional<Failure> failureOf(const Op& op) {
+  const auto result = op();
+  if (result.ok()) return std::nullopt;
+  return Failure{result.error().kind, errorNumber(result.error().kind), errorText(result.error())};
 }
 
 // A test with a fresh temporary folder of its own, removed after it; no

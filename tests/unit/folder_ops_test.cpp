@@ -124,7 +124,7 @@ TEST_F(FolderOps, ACopyKilledMidwayLeavesNoHalfFileUnderTheTargetName) {
   EXPECT_EQ(contents(in("to", "big.bin")), "old bytes");
   EXPECT_FALSE(fs::exists(in("to", "fresh.bin")));
   for (const std::string& left : namesIn(dir_ / "to")) {
-    EXPECT_TRUE(left == "big.bin" || (left.front() == '.' && left.ends_with(".part"))) << left;
+    EXPECT_TRUE(left == "big.bin" || (left.front() == '.' && left.ends_with(".tmp"))) << left;
   }
 }
 

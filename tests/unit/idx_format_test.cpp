@@ -49,13 +49,10 @@ class IdxReader : public ::testing::Test {
   fs::path dir_;
 };
 
-FileError failureOf(const std::string& path) {
-  try {
-    readIdxLines(path, 10);
-  } catch (const FileError& e) {
-    return e;
-  }
-  return FileError{0, "no failure"};
+// The reader's error for path; a CannotRead with "no failure" when it reads.
+Error failureOf(const std::string& path) {
+  const Result<IdxLines> got = readIdxLines(path, 10);
+  return got ? Error{ErrorKind::CannotRead, 0, "no failure"} : got.error();
 }
 
 }  // namespace
@@ -110,8 +107,9 @@ TEST_F(IdxReader, ReadingRules) {
     for (const std::size_t blockSize : blockSizes) {
       if (blockSize != 0 && blockSize < 64 && c.bytes.size() > 10'000) continue;
       SCOPED_TRACE("block size " + std::to_string(blockSize));
-      const IdxLines got = blockSize == 0 ? readIdxLines(path, c.maxLines)
-                                          : readIdxLinesInBlocks(path, c.maxLines, blockSize);
+      const IdxLines got = (blockSize == 0 ? readIdxLines(path, c.maxLines)
+                                           : readIdxLinesInBlocks(path, c.maxLines, blockSize))
+                               .value();
       EXPECT_EQ(got.fileSize, static_cast<std::int64_t>(c.bytes.size()));
       ASSERT_EQ(got.lines.size(), c.expected.size());
       for (std::size_t i = 0; i < got.lines.size(); ++i) {
@@ -129,7 +127,7 @@ TEST_F(IdxReader, FullIndexAcrossBufferBoundaries) {
     r.replace(0, 4, std::to_string(1000 + i % 9000));
     bytes += r + "\r\n";
   }
-  const IdxLines got = readIdxLines(write("full.idx", bytes), MAX_ENTRIES + 1);
+  const IdxLines got = readIdxLines(write("full.idx", bytes), MAX_ENTRIES + 1).value();
   ASSERT_EQ(got.lines.size(), 5001u);
   for (std::size_t i = 0; i < got.lines.size(); ++i) {
     ASSERT_EQ(got.lines[i], bytes.substr(i * 242, 240)) << "line " << i;
@@ -148,7 +146,7 @@ TEST_F(IdxReader, HugeSingleLineIsRejectedWithoutReadingIt) {
 
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
-  const IdxLines got = readIdxLines(path, MAX_ENTRIES + 1);
+  const IdxLines got = readIdxLines(path, MAX_ENTRIES + 1).value();
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
 
@@ -175,25 +173,30 @@ TEST_F(IdxReader, FilesThatCannotBeOpened) {
   }
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    const FileError e = failureOf(path);
-    EXPECT_EQ(e.number, ERROR_CANNOT_OPEN);
-    EXPECT_FALSE(e.description.empty());
-    EXPECT_EQ(e.description.find('\n'), std::string::npos);
-    EXPECT_NE(e.description.find(path), std::string::npos);
+    const Error e = failureOf(path);
+    EXPECT_EQ(e.kind, ErrorKind::CannotOpen);
+    EXPECT_FALSE(errorText(e).empty());
+    EXPECT_EQ(errorText(e).find('\n'), std::string::npos);
+    EXPECT_NE(errorText(e).find(path), std::string::npos);
   }
 }
 
 TEST_F(IdxReader, ReadErrorIsReported) {
   // Reading this process's memory at address 0 fails with an I/O error.
   if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
-  EXPECT_EQ(failureOf("/proc/self/mem").number, ERROR_CANNOT_READ);
+  const Error e = failureOf("/proc/self/mem");
+  EXPECT_EQ(e.kind, ErrorKind::CannotRead);
+  EXPECT_NE(e.what, "no failure");
 }
 
 TEST(FileErrorText, OneLineWithTheSystemReason) {
   errno = ENOENT;
-  const FileError e = fileErrorFromErrno(ERROR_CANNOT_OPEN, "Cannot open", "/a\nb\r.idx");
-  EXPECT_EQ(e.number, ERROR_CANNOT_OPEN);
-  EXPECT_EQ(e.description, "Cannot open /a?b?.idx: No such file or directory");
+  const Error e = fileErrorFromErrno(ErrorKind::CannotOpen, "Cannot open", "/a\nb\r.idx");
+  EXPECT_EQ(e.kind, ErrorKind::CannotOpen);
+  EXPECT_EQ(e.systemError, ENOENT);
+  EXPECT_EQ(errorText(e), "Cannot open /a?b?.idx: No such file or directory");
+  EXPECT_EQ(errorText(fileError(ErrorKind::CannotOpen, "Refused:", "/a.idx", 0)),
+            "Refused: /a.idx");
 }
 
 TEST_F(IdxReader, CountsTheLinesPastABadOne) {
@@ -235,8 +238,9 @@ TEST_F(IdxReader, CountsTheLinesPastABadOne) {
     for (const std::size_t blockSize : blockSizes) {
       SCOPED_TRACE("block size " + std::to_string(blockSize));
       std::vector<std::string> slots;
-      const IdxRead got = blockSize == 0 ? readIdxInto(path, c.maxLines, slots)
-                                         : readIdxIntoInBlocks(path, c.maxLines, slots, blockSize);
+      const IdxRead got = (blockSize == 0 ? readIdxInto(path, c.maxLines, slots)
+                                          : readIdxIntoInBlocks(path, c.maxLines, slots, blockSize))
+                              .value();
       EXPECT_EQ(got.count, c.count);
       EXPECT_EQ(got.firstBad, c.firstBad);
       const std::int32_t held = c.firstBad >= 0 ? c.firstBad + 1 : c.count;
@@ -256,11 +260,11 @@ TEST_F(IdxReader, SlotsKeepTheirRoomFromReadToRead) {
   for (int i = 0; i < 50; ++i) bytes += record(static_cast<char>('a' + i % 26)) + "\n";
   const std::string path = write("full.idx", bytes);
   std::vector<std::string> slots(50);
-  readIdxInto(path, 50, slots);
+  ASSERT_TRUE(readIdxInto(path, 50, slots).ok());
   std::vector<const char*> buffers;
   for (const std::string& s : slots) buffers.push_back(s.data());
 
-  const IdxRead again = readIdxInto(path, 50, slots);
+  const IdxRead again = readIdxInto(path, 50, slots).value();
   EXPECT_EQ(again.count, 50);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     EXPECT_EQ(slots[i].data(), buffers[i]) << "slot " << i;
@@ -306,15 +310,18 @@ TEST_F(IdxReader, TextLinesAreCountedInPiecesOf261) {
     const std::string path = write("text" + std::to_string(n++) + ".txt", c.bytes);
     for (const std::size_t blockSize : blockSizes) {
       SCOPED_TRACE("block size " + std::to_string(blockSize));
-      const TextLineCount got = blockSize == 0
-                                    ? countTextLines(path, c.maxLines)
-                                    : countTextLinesInBlocks(path, c.maxLines, blockSize);
+      const TextLineCount got =
+          (blockSize == 0 ? countTextLines(path, c.maxLines)
+                          : countTextLinesInBlocks(path, c.maxLines, blockSize))
+              .value();
       EXPECT_EQ(got.count, c.count);
       EXPECT_EQ(got.firstLong, c.firstLong);
       EXPECT_EQ(got.fileSize, static_cast<std::int64_t>(c.bytes.size()));
     }
   }
-  EXPECT_THROW(countTextLines((dir_ / "missing.txt").string(), 10), FileError);
+  const Result<TextLineCount> missing = countTextLines((dir_ / "missing.txt").string(), 10);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::CannotOpen);
 }
 
 // What the checked read says of the bytes after the records it took: a last

@@ -9,11 +9,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 
-#include "core/file_error.h"
 #include "file_helpers.h"
 
 namespace fs = std::filesystem;
@@ -34,15 +34,15 @@ class TempFile : public InTemporaryFolder {
 }  // namespace
 
 TEST_F(TempFile, CreatesOrEmptiesAPlainFile) {
-  writeTempFile(tmp_, "   1 first\r\n");
+  ASSERT_TRUE(writeTempFile(tmp_, "   1 first\r\n").ok());
   EXPECT_EQ(contents(tmp_), "   1 first\r\n");
-  writeTempFile(tmp_, "x");  // a longer old content leaves nothing behind
+  ASSERT_TRUE(writeTempFile(tmp_, "x").ok());  // a longer old content leaves nothing behind
   EXPECT_EQ(contents(tmp_), "x");
-  writeTempFile(tmp_, "");
+  ASSERT_TRUE(writeTempFile(tmp_, "").ok());
   EXPECT_EQ(contents(tmp_), "");
-  removeTempFile(tmp_);
+  ASSERT_TRUE(removeTempFile(tmp_).ok());
   EXPECT_FALSE(fs::exists(tmp_));
-  removeTempFile(tmp_);  // already gone
+  ASSERT_TRUE(removeTempFile(tmp_).ok());  // already gone
 }
 
 TEST_F(TempFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
@@ -64,9 +64,9 @@ TEST_F(TempFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.plant();
-    const auto e = failureOf([&] { writeTempFile(tmp_, "listing"); });
+    const auto e = failureOf([&] { return writeTempFile(tmp_, "listing"); });
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->number, ERROR_CANNOT_OPEN);
+    EXPECT_EQ(e->kind, ErrorKind::CannotOpen);
     EXPECT_NE(e->description.find(c.says), std::string::npos) << e->description;
     EXPECT_NE(e->description.find(tmp_), std::string::npos) << e->description;
     EXPECT_EQ(contents(victim), "precious");
@@ -79,19 +79,19 @@ TEST_F(TempFile, RefusesAFifoThatHasAReader) {
   ASSERT_EQ(::mkfifo(tmp_.c_str(), 0600), 0);
   const int reader = ::open(tmp_.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  const auto e = failureOf([&] { writeTempFile(tmp_, "listing"); });
+  const auto e = failureOf([&] { return writeTempFile(tmp_, "listing"); });
   char buffer[16];
   const ssize_t got = ::read(reader, buffer, sizeof buffer);
   ::close(reader);
   ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(e->number, ERROR_CANNOT_OPEN);
+  EXPECT_EQ(e->kind, ErrorKind::CannotOpen);
   EXPECT_LE(got, 0);  // nothing went through it
 }
 
 TEST_F(TempFile, AFolderCannotBeDeletedAsTheFile) {
   fs::create_directory(tmp_);
-  const auto e = failureOf([&] { removeTempFile(tmp_); });
+  const auto e = failureOf([&] { return removeTempFile(tmp_); });
   ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(e->number, ERROR_CANNOT_DELETE);
+  EXPECT_EQ(e->kind, ErrorKind::CannotDelete);
   EXPECT_TRUE(fs::is_directory(tmp_));
 }

@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "core/entry_rules.h"
 #include "formats/fields.h"
+#include "formats/json.h"
 
 namespace cli {
 
@@ -16,7 +17,7 @@ namespace {
 
 struct AddOptions {
   std::string file, name, address, what, kind;
-  bool backup = false;
+  bool backup = false, strict = false, json = false;
 };
 
 int add(const AddOptions& o) {
@@ -24,11 +25,14 @@ int add(const AddOptions& o) {
   if (o.name.empty() || o.address.empty()) {
     throw Failure{EXIT_ERROR, "an entry needs a name and an address; nothing added"};
   }
-  formats::Notes refused;
-  const IndexEntry entry =
-      formats::entryOf({o.name, o.address, o.what, ""}, formats::FieldMode::Strict, refused);
-  if (!refused.lines.empty())
-    throw Failure{EXIT_ERROR, "--" + refused.lines.front() + "; nothing added"};
+  formats::Notes notes;
+  const formats::Kept kept =
+      formats::keptEntry({o.name, o.address, o.what, ""}, kind,
+                         o.strict ? formats::FieldMode::Strict : formats::FieldMode::Typed, notes);
+  if (notes.refusedFields > 0)
+    throw Failure{EXIT_ERROR, "--" + notes.lines.front() + "; nothing added"};
+  const IndexEntry& entry = *kept.entry;
+  const IndexLock lock = lockForChange(o.file);
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);
   const std::int32_t duplicate =
       findDuplicate(kind, entry, entries, static_cast<std::int32_t>(entries.size()));
@@ -44,7 +48,11 @@ int add(const AddOptions& o) {
   }
   entries.push_back(entry);
   saveIndex(o.file, entries, o.backup);
-  note(shownName(o.file) + ": item " + std::to_string(entries.size()) + " added");
+  for (const std::string& line : notes.lines) note("--" + line);
+  const auto item = static_cast<std::int32_t>(entries.size());
+  note(shownName(o.file) + ": item " + std::to_string(item) + " added");
+  if (o.json)
+    out(formats::jsonText({{"file", o.file}, {"entry", formats::entryJson(entry, item)}}));
   return EXIT_DONE;
 }
 
@@ -56,8 +64,10 @@ Run setupAdd(CLI::App& command) {
       "Append one entry. Empty name or address is refused, and so is a duplicate: for a "
       "Web index the same address, for an E-mail index the same name and address "
       "(exact, letter case and spaces count). A field the index cannot hold as typed (a "
-      "line break or control character, a character without a Windows-1252 byte, more "
-      "than its width) is refused. A missing FILE is a new index. Written atomically.");
+      "line break or control character, more than its width, an address with a character "
+      "that has no Windows-1252 byte and no form browsers use) is refused; other characters "
+      "of a name or What? without a Windows-1252 byte are written in Latin letters and "
+      "reported (refused with --strict). A missing FILE is a new index. Written atomically.");
   command.add_option("FILE", o->file, "IDX file")->required();
   command.add_option("--name", o->name, "Name, at most 60 characters")->required();
   command.add_option("--address", o->address, "Address, at most 60 characters")->required();
@@ -67,8 +77,12 @@ Run setupAdd(CLI::App& command) {
                   "The duplicate rule; default: email when the file name holds \"mail\", "
                   "else web")
       ->check(CLI::IsMember({"web", "email"}));
+  command.add_flag("--strict", o->strict,
+                   "Refuse characters without a Windows-1252 byte too, and a Web address "
+                   "that would be stored in the form browsers use");
   command.add_flag("--backup", o->backup,
                    "Move the old file to its .bak name first (web.idx: web.bak)");
+  command.add_flag("--json", o->json, "The entry added, with its item number, as JSON on stdout");
   return [o] { return add(*o); };
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <span>
 
+#include "cli/own_indexes.h"
+
 namespace cli {
 
 // Runs the parsed command; its exit code, or throws Failure.
@@ -17,6 +19,8 @@ using Setup = Run (*)(CLI::App& command);
 struct CommandRow {
   const char* name;
   Setup setup;
+  OwnIndex own;            // how -W/--web and -E/--email name its FILE
+  bool manyFiles = false;  // FILE... : both may be given
 };
 
 std::span<const CommandRow> commandTable();

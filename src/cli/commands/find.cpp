@@ -10,8 +10,8 @@ namespace cli {
 namespace {
 
 struct FindOptions {
-  std::string file, text, field = "name";
-  bool json = false;
+  std::string file, text, field;
+  bool json = false, words = false;
 };
 
 }  // namespace
@@ -20,13 +20,20 @@ Run setupFind(CLI::App& command) {
   auto o = std::make_shared<FindOptions>();
   command.description(
       "The numbered lines of the entries whose field holds TEXT, letter case ignored; "
-      "TEXT \"*\" alone lists every entry. Exit 1 when nothing matches.");
+      "TEXT \"*\" alone lists every entry. With --words, each word of TEXT must be found "
+      "in the Name, Address or What? (or in the --field given). Exit 1 when nothing "
+      "matches.");
   command.add_option("FILE", o->file, "IDX file")->required();
   command.add_option("TEXT", o->text, "search text")->required();
   command.add_option("--field", o->field, "The field searched (default name)")
       ->check(CLI::IsMember({"name", "address", "what"}));
+  command.add_flag("--words", o->words,
+                   "Each word of TEXT found in any field (or in the --field given)");
   command.add_flag("--json", o->json, "JSON as for list");
-  return [o] { return showEntries(o->file, &o->text, o->field, o->json); };
+  return [o] {
+    const std::string field = o->field.empty() && !o->words ? "name" : o->field;
+    return showEntries(o->file, &o->text, field, o->json, o->words);
+  };
 }
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // import: bookmarks or addresses from an outside file or a browser's profile,
-// by the field rule (lenient, or strict with --strict), duplicates skipped.
+// by the field rule (lenient, or strict with --strict), duplicates skipped;
+// every address is stored exactly or written to the rejects file.
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,51 +10,98 @@
 #include "cli/index_file.h"
 #include "cli/input.h"
 #include "cli/output.h"
+#include "core/atomic_file.h"
 #include "core/duplicate_set.h"
 #include "core/entry_rules.h"
-#include "formats/bookmark_html.h"
+#include "core/file_error.h"
 #include "formats/chromium_bookmarks.h"
-#include "formats/csv.h"
 #include "formats/fields.h"
 #include "formats/firefox_places.h"
-#include "formats/vcard.h"
+#include "formats/input_shape.h"
+#include "formats/json.h"
+#include "formats/tidy.h"
 
 namespace cli {
 
 namespace {
 
 struct ImportOptions {
-  std::string format, from, profile, input, output, kind;
-  bool strict = false, backup = false;
+  std::string format, from, profile, input, output, kind, rejects;
+  bool strict = false, backup = false, tidy = false, json = false;
 };
 
-// The items of the input the options name, and the name of where they came from.
-formats::Parsed readItems(const ImportOptions& o, std::string& source) {
+struct Source {
+  std::string name;    // the file read, for the messages
+  std::string format;  // html, csv, vcard or json: what the rejects are written as
+  formats::Parsed parsed;
+};
+
+// The items of the input the options name, the format told from its content
+// and checked against --format.
+Source readSource(const ImportOptions& o) {
+  Source source;
   if (!o.from.empty()) {
     if (!o.input.empty()) throw Failure{EXIT_ERROR, "give either INPUT or --from, not both"};
+    if (!o.format.empty()) throw Failure{EXIT_ERROR, "--format is for INPUT; --from names its own"};
+    source.format = "html";
     if (o.from == "firefox") {
-      source =
+      source.name =
           (o.profile.empty() ? formats::defaultFirefoxProfile() : o.profile) + "/places.sqlite";
-      return formats::readFirefoxPlaces(source);
+      source.parsed = formats::readFirefoxPlaces(source.name);
+      return source;
     }
-    source = (o.profile.empty() ? formats::defaultChromiumProfile() : o.profile) + "/Bookmarks";
-    return formats::parseChromiumBookmarks(readInput(source));
+    source.name =
+        (o.profile.empty() ? formats::defaultChromiumProfile() : o.profile) + "/Bookmarks";
+    source.parsed = formats::parseChromiumBookmarks(readInput(source.name));
+    return source;
   }
-  if (o.input.empty() || o.format.empty()) {
-    throw Failure{EXIT_ERROR, "give --format and INPUT, or --from"};
+  if (o.input.empty()) throw Failure{EXIT_ERROR, "give INPUT, or --from"};
+  source.name = o.input;
+  const std::string bytes = readInput(o.input);
+  formats::Shape shape = formats::shapeOf(bytes);
+  const std::string told = formats::formatOf(shape);
+  // A CSV header that names no column we know is for the reader to refuse.
+  if (o.format == "csv" && shape == formats::Shape::Text) shape = formats::Shape::Csv;
+  if (!o.format.empty() && o.format != formats::formatOf(shape)) {
+    throw Failure{EXIT_ERROR, o.input + " looks like " + formats::shapeName(shape, bytes) +
+                                  ", not " + o.format + "; nothing imported"};
   }
-  source = o.input;
-  const std::string text = readInput(o.input);
-  if (o.format == "html") return formats::parseBookmarkHtml(text);
-  if (o.format == "csv") return formats::parseCsv(text);
-  return formats::parseVcard(text);
+  if (o.format.empty() && told.empty()) {
+    throw Failure{EXIT_ERROR, o.input + " is " + formats::shapeName(shape, bytes) +
+                                  ", none of the formats import reads (bookmark HTML, CSV, "
+                                  "vCard, bookmark JSON); nothing imported"};
+  }
+  source.format = formats::formatOf(shape);
+  source.parsed = formats::parseShaped(shape, bytes, static_cast<std::size_t>(MAX_INPUT_BYTES));
+  return source;
+}
+
+// web.idx -> web.rejects.html: beside the output, in the input's own format.
+std::string rejectsPath(const ImportOptions& o, const std::string& format) {
+  if (!o.rejects.empty()) return o.rejects;
+  std::string base = o.output;
+  const std::size_t slash = base.rfind('/');
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.resize(dot);
+  const std::string extension = format == "vcard" ? "vcf" : format == "csv" ? "csv" : "html";
+  return base + ".rejects." + extension;
+}
+
+std::string plural(std::size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 int import(const ImportOptions& o) {
-  std::string source;
-  const formats::Parsed parsed = readItems(o, source);
+  const Source source = readSource(o);
+  const formats::Parsed& parsed = source.parsed;
   const IndexKind kind =
-      kindFor(o.output, o.kind, o.format == "vcard" ? IndexKind::Email : IndexKind::Web);
+      kindFor(o.output, o.kind, parsed.addresses ? IndexKind::Email : IndexKind::Web);
+  if (parsed.items.empty()) {
+    for (const std::string& line : parsed.skipped) note(line + ", skipped");
+    note(source.name + ": no entry found; nothing written");
+    return EXIT_NOTHING;
+  }
+  const IndexLock lock = lockForChange(o.output);
   std::vector<IndexEntry> entries = loadIndex(o.output, Use::Rewrite, true);
   const std::size_t before = entries.size();
   DuplicateSet known(kind);
@@ -62,21 +110,39 @@ int import(const ImportOptions& o) {
   const formats::FieldMode mode =
       o.strict ? formats::FieldMode::Strict : formats::FieldMode::Lenient;
   std::vector<std::string> skipped = parsed.skipped;
-  std::size_t duplicates = 0;
-  for (const formats::Imported& item : parsed.items) {
-    const IndexEntry entry = formats::importedEntry(item, mode, notes);
-    if (trimSpaces(entryName(entry)).empty() || trimSpaces(entryAddress(entry)).empty()) {
-      skipped.push_back(item.where + ": no " +
-                        (trimSpaces(entryName(entry)).empty() ? "name" : "address") +
-                        " (an entry needs both)");
+  std::vector<formats::Imported> rejected;
+  std::vector<std::string> rejectReports;
+  std::size_t duplicates = 0, tidied = 0;
+  for (const formats::Imported& read : parsed.items) {
+    formats::Imported item = formats::trimmedItem(read);
+    if (item.address.empty()) {
+      skipped.push_back(item.where + ": no address (an entry needs one)");
       continue;
     }
-    if (known.contains(entry)) {
+    if (o.tidy && kind == IndexKind::Web) {
+      std::string tidy = formats::tidyAddress(item.address);
+      if (tidy != item.address) {
+        ++tidied;
+        item.address = std::move(tidy);
+      }
+    }
+    // As browsers show an untitled link, and mail clients an unnamed address.
+    if (item.name.empty()) item.name = item.address;
+    const formats::Kept kept = formats::keptEntry(item, kind, mode, notes);
+    if (!kept.entry) {
+      if (mode == formats::FieldMode::Lenient) {
+        rejected.push_back(formats::trimmedItem(read));
+        if (rejected.back().name.empty()) rejected.back().name = rejected.back().address;
+        rejectReports.push_back(item.where + ": address: " + kept.rejected);
+      }
+      continue;
+    }
+    if (known.contains(*kept.entry)) {
       ++duplicates;
       continue;
     }
-    known.insert(entry);
-    entries.push_back(entry);
+    known.insert(*kept.entry);
+    entries.push_back(*kept.entry);
   }
   for (const std::string& line : notes.lines) note(line);
   for (const std::string& line : skipped) note(line + ", skipped");
@@ -89,11 +155,52 @@ int import(const ImportOptions& o) {
                                   std::to_string(INDEX_SLOTS) +
                                   " an index holds; nothing imported"};
   }
-  saveIndex(o.output, entries, o.backup);
-  note(source + ": " + std::to_string(entries.size() - before) + " entries imported into " +
-       o.output + ", " + std::to_string(duplicates) + " duplicates skipped, " +
-       std::to_string(skipped.size()) + " items skipped, " + std::to_string(notes.changedFields) +
-       " fields changed");
+  // The rejects first: when they cannot be written, the index is not either.
+  std::string rejects;
+  if (!rejected.empty()) {
+    rejects = rejectsPath(o, source.format);
+    for (const std::string& line : rejectReports) note(line + "; written to " + rejects);
+    const Status written = replaceFile(rejects, formats::itemsText(source.format, rejected));
+    if (!written) {
+      throw Failure{EXIT_ERROR, errorText(written.error()) +
+                                    "; the rejected entries could not be kept, " + o.output +
+                                    " is as it was"};
+    }
+  }
+  // An index nothing is added to is left as it is (or not made at all).
+  if (entries.size() > before) saveIndex(o.output, entries, o.backup);
+  std::string summary = source.name + ": " + std::to_string(entries.size() - before) +
+                        " entries imported into " + o.output + ", " + std::to_string(duplicates) +
+                        " duplicates skipped, " + std::to_string(skipped.size()) +
+                        " items skipped, " + std::to_string(notes.changedFields) +
+                        " fields changed";
+  if (notes.latinFields > 0) {
+    summary += " (" + plural(static_cast<std::size_t>(notes.latinFields), "field", "fields") +
+               " written in Latin letters)";
+  }
+  if (!rejected.empty()) {
+    summary += ", " + plural(rejected.size(), "address", "addresses") +
+               " the index cannot hold written to " + rejects;
+  }
+  if (o.tidy) {
+    summary += ", " + plural(tidied, "address", "addresses") + " shortened by --tidy";
+  }
+  for (const std::string& left : parsed.leftOut) summary += "; " + left;
+  note(summary);
+  if (o.json) {
+    out(formats::jsonText({{"source", source.name},
+                           {"output", o.output},
+                           {"imported", entries.size() - before},
+                           {"duplicates", duplicates},
+                           {"skipped", skipped},
+                           {"changed_fields", notes.changedFields},
+                           {"latin_fields", notes.latinFields},
+                           {"rejected", rejected.size()},
+                           {"rejects", rejects},
+                           {"tidied", tidied},
+                           {"left_out", parsed.leftOut},
+                           {"changes", notes.lines}}));
+  }
   return EXIT_DONE;
 }
 
@@ -102,33 +209,53 @@ int import(const ImportOptions& o) {
 Run setupImport(CLI::App& command) {
   auto o = std::make_shared<ImportOptions>();
   command.description(
-      "Read bookmarks or addresses into -o FILE (added after its entries when it exists). "
-      "Bookmark HTML: link text to name, HREF to address, description or folder path to What?. "
-      "CSV: header naming name, address (and what). vCard 3.0/4.0: FN, one entry per EMAIL, "
-      "NOTE. --from reads a browser profile directly. Fields become Windows-1252: every line "
-      "break or control character (stored as a space), every character that cannot be held "
-      "(stored as '?') and every field cut to its width is reported; duplicates by add's rule "
-      "are skipped and counted; the file is written atomically or not at all.");
+      "Read bookmarks or addresses into -o FILE (added after its entries when it exists). The "
+      "format is told from the content: bookmark HTML (link text to name, HREF to address, "
+      "folder path, [tags] and description to What?); CSV with a header (name, address, what; "
+      "url, title, note, tags, folder; the contact layouts of address books, one entry per "
+      "e-mail column, the name from first, middle and last name when there is none; ',' ';' or "
+      "tab); vCard 2.1/3.0/4.0 (FN or N, one entry per EMAIL, NOTE; quoted-printable, CHARSET, "
+      "UTF-16); a bookmark backup (JSON or jsonlz4) or a browser's Bookmarks JSON. --from reads "
+      "a browser profile directly. An address is stored exactly (a Web address with characters "
+      "Windows-1252 cannot hold: in the form browsers use) or not at all: an entry whose address "
+      "the index cannot hold goes to the rejects file, in the input's own format. In a name or "
+      "What?, a line break or control character is stored as a space, a character that cannot be "
+      "held in Latin letters, and a field too long is cut; each is reported. Duplicates by add's "
+      "rule are skipped and counted; the file is written atomically or not at all. Exit 1 when "
+      "the input holds no entry (nothing written), 2 when it is not the format named.");
   command.add_option("INPUT", o->input, "The file to import, - for stdin");
-  command.add_option("--format", o->format, "html, csv or vcard")
-      ->check(CLI::IsMember({"html", "csv", "vcard"}));
+  command
+      .add_option("--format", o->format,
+                  "html, csv, vcard or json; default: told from the content, which must "
+                  "agree when it is given")
+      ->check(CLI::IsMember({"html", "csv", "vcard", "json"}));
   command
       .add_option("--from", o->from,
-                  "firefox (places.sqlite, read-only and immutable) or chromium "
-                  "(Bookmarks JSON, Chromium's or Chrome's)")
+                  "firefox (places.sqlite and its write-ahead log, read from a private copy) or "
+                  "chromium (Bookmarks JSON, Chromium's or Chrome's)")
       ->check(CLI::IsMember({"firefox", "chromium"}));
   command.add_option("--profile", o->profile,
                      "The profile folder; default: from ~/.mozilla/firefox/profiles.ini, or "
                      "~/.config/chromium/Default (then ~/.config/google-chrome/Default)");
   command.add_option("-o,--output", o->output, "IDX file written")->required();
+  command.add_option("--rejects", o->rejects,
+                     "Where the entries whose address the index cannot hold are written; "
+                     "default: beside the output (web.idx: web.rejects.html, .csv or .vcf)");
+  command.add_flag("--tidy", o->tidy,
+                   "Remove tracking parameters (utm_*, fbclid, gclid, mc_cid, mc_eid, igshid "
+                   "and the like) from Web addresses first");
   command
       .add_option("--kind", o->kind,
                   "The duplicate rule; default: email when the file name holds \"mail\" "
-                  "or for vcard, else web")
+                  "or the input holds contacts, else web")
       ->check(CLI::IsMember({"web", "email"}));
   command.add_flag("--strict", o->strict,
-                   "Refuse, writing nothing, when any field would be changed or cut (add's rule)");
+                   "Refuse, writing nothing, when any field would be changed or cut or any "
+                   "address rejected (add's rule)");
   command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  command.add_flag("--json", o->json,
+                   "The summary as JSON on stdout: source, output, imported, duplicates, "
+                   "skipped (each item and why), changed_fields, changes (each field changed)");
   return [o] { return import(*o); };
 }
 

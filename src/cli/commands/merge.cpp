@@ -225,6 +225,9 @@ int mergeFiles(const MergeOptions& o) {
     return EXIT_NOTHING;
   }
   const IndexKind kind = kindFor(plan.kindPath, o.kind, kindFor(plan.ours, "", IndexKind::Web));
+  // As git's driver OURS is git's own temporary file, which no other program changes.
+  IndexLock outLock, conflictsLock;
+  if (!o.git) outLock = lockForChange(plan.out);
 
   const std::vector<IndexEntry> ours = readCopy(plan.ours);
   std::vector<std::vector<IndexEntry>> theirs;
@@ -239,6 +242,7 @@ int mergeFiles(const MergeOptions& o) {
   if (trashing) checkTrash(plan.theirs);
   // The undecided entries are kept before the result replaces anything.
   if (!result.conflictEntries.empty() && !plan.conflictsFile.empty()) {
+    if (!o.git) conflictsLock = lockForChange(plan.conflictsFile);
     saveIndex(plan.conflictsFile, withEarlierConflicts(plan.conflictsFile, result.conflictEntries),
               false);
   }

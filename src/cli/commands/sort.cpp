@@ -20,6 +20,7 @@ struct SortOptions {
 };
 
 int sortFile(const SortOptions& o) {
+  const IndexLock lock = lockForChange(o.file);
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite);
   if (entries.empty()) throw Failure{EXIT_ERROR, "Sort - No data in " + shownName(o.file)};
   if (entries.size() < 2) throw Failure{EXIT_ERROR, "Sort - Needs at least 2 items to SORT!"};

@@ -7,6 +7,8 @@ Run setupVerify(CLI::App& command);
 Run setupList(CLI::App& command);
 Run setupFind(CLI::App& command);
 Run setupAdd(CLI::App& command);
+Run setupEdit(CLI::App& command);
+Run setupDelete(CLI::App& command);
 Run setupSort(CLI::App& command);
 Run setupExport(CLI::App& command);
 Run setupImport(CLI::App& command);
@@ -18,10 +20,19 @@ Run setupMerge(CLI::App& command);
 namespace {
 
 constexpr CommandRow COMMANDS[] = {
-    {"verify", setupVerify}, {"list", setupList},   {"find", setupFind},
-    {"add", setupAdd},       {"sort", setupSort},   {"export", setupExport},
-    {"import", setupImport}, {"query", setupQuery}, {"open", setupOpen},
-    {"check", setupCheck},   {"merge", setupMerge},
+    {"verify", setupVerify, OwnIndex::Existing, true},
+    {"list", setupList, OwnIndex::Existing},
+    {"find", setupFind, OwnIndex::Existing},
+    {"add", setupAdd, OwnIndex::MayBeMade},
+    {"edit", setupEdit, OwnIndex::Existing},
+    {"delete", setupDelete, OwnIndex::Existing},
+    {"sort", setupSort, OwnIndex::Existing},
+    {"export", setupExport, OwnIndex::Existing},
+    {"import", setupImport, OwnIndex::Output},
+    {"query", setupQuery, OwnIndex::Existing},
+    {"open", setupOpen, OwnIndex::Existing},
+    {"check", setupCheck, OwnIndex::Existing},
+    {"merge", setupMerge, OwnIndex::None},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Whether the printer can take a job, from the printer ports' status bytes.
-#include "print/printer.h"
+#include "print/printer_ready.h"
 
 #include <array>
 

@@ -1,0 +1,20 @@
+// Usage errors that help: a command word or an option the command line does
+// not know is named with the nearest one it does know.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// The letters one must change, add or remove to make a into b.
+std::size_t editDistance(std::string_view a, std::string_view b);
+
+// Looks at args (argv[0] first) before the parser does: throws Failure
+// (EXIT_ERROR) for no command, an unknown command word or an unknown option
+// of the command, naming the word and the nearest known one.
+void checkWords(const CLI::App& app, const std::vector<std::string>& args);
+
+}  // namespace cli

@@ -56,7 +56,7 @@ void flushFolder(const std::string& folder) {
   // flush a folder at all.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
+  flushFolderNames(fd);
   ::close(fd);
 }
 

@@ -80,6 +80,19 @@ int flushFile(int fd) {
   return result;
 }
 
+int flushFolderNames(int folderFd) {
+  before("fsync folder");
+  if (hits(faults.folderFsyncs, faults.failFolderFsync)) {
+    errno = EIO;
+    return -1;
+  }
+  int result;
+  do {
+    result = ::fsync(folderFd);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
 int renamePath(const std::string& from, const std::string& to) {
   before("rename");
   const int call = ++faults.renames;

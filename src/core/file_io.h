@@ -16,6 +16,7 @@ struct FileFaults {
   int interruptWrite = 0;      // the write fails with EINTR, and is tried again
   std::size_t writeLimit = 0;  // most bytes one write takes (short writes); 0: all
   int failFsync = 0;           // the flush of a written file fails with EIO
+  int failFolderFsync = 0;     // the flush of a folder's names fails with EIO
   int failRename = 0;          // the rename fails with EIO
   int renameFailures = 1;      // how many renames fail from that one on
   int failLink = 0;            // the hard link fails with EPERM, as where none can be made
@@ -24,7 +25,7 @@ struct FileFaults {
   std::function<void(std::size_t written)> afterWrite;
   // Called before every flush, hard link, rename and removal, with its kind.
   std::function<void(const char* call)> beforeCall;
-  int writes = 0, fsyncs = 0, renames = 0, links = 0;
+  int writes = 0, fsyncs = 0, folderFsyncs = 0, renames = 0, links = 0;
 };
 FileFaults& fileFaults();
 void resetFileFaults();
@@ -52,6 +53,7 @@ Status writeAll(int fd, std::string_view bytes, const std::string& path);
 // fsync, rename, a second (hard) name and removal through the seam; the
 // results of the system calls.
 int flushFile(int fd);
+int flushFolderNames(int folderFd);  // its kind for beforeCall: "fsync folder"
 int renamePath(const std::string& from, const std::string& to);
 int linkPath(const std::string& from, const std::string& to);
 int removePath(const std::string& path);

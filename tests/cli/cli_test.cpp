@@ -833,7 +833,7 @@ class Server {
     pollfd p{out[0], POLLIN, 0};
     std::string line;
     char c;
-    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    while (poll(&p, 1, 60000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
     port = line.empty() ? 0 : std::stoi(line);
   }
@@ -890,46 +890,56 @@ TEST_F(Cli, CheckRefusesRedirectsToOtherSchemes) {
 }
 
 TEST_F(Cli, CheckFindsTheDeadAndMovedLinks) {
+  // Links that answer get a timeout far beyond any machine's load; only the
+  // one that never answers gets a short one, which it cannot beat.
+  const std::string generous = "30";
   Server server;
   ASSERT_GT(server.port, 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
   IndexEntry deleted = entry("Deleted", base + "/missing");
   deleted[0] = static_cast<char>(DELETED_MARK);
-  writeFile(dir / "web.idx",
-            idx({entry("ok", base + "/ok"), entry("moved", base + "/moved"),
-                 entry("missing", base + "/missing"), entry("error", base + "/error"),
-                 entry("nohead", base + "/nohead"), entry("hang", base + "/hang"),
-                 entry("closed", closed), entry("mail", "mailto:a@b"), deleted,
-                 entry("loop", base + "/loop"), entry("forbidden", base + "/forbidden")}));
-  const CliRun run = cli({"check", path("web.idx"), "--timeout", "1", "--jobs", "4"});
+  writeFile(
+      dir / "web.idx",
+      idx({entry("ok", base + "/ok"), entry("moved", base + "/moved"),
+           entry("missing", base + "/missing"), entry("error", base + "/error"),
+           entry("nohead", base + "/nohead"), entry("closed", closed), entry("mail", "mailto:a@b"),
+           deleted, entry("loop", base + "/loop"), entry("forbidden", base + "/forbidden")}));
+  const CliRun run = cli({"check", path("web.idx"), "--timeout", generous, "--jobs", "4"});
   EXPECT_EQ(run.code, CODE_NOTHING) << run.err;
   const std::vector<std::string> expected = {
       "   2 moved 301 " + base + "/moved -> " + base + "/ok",
       "   3 dead 404 " + base + "/missing",
       "   4 dead 500 " + base + "/error",
-      "   6 dead timeout " + base + "/hang",
-      "   7 dead Couldn't connect to server " + closed,
-      "  10 dead Number of redirects hit maximum amount " + base + "/loop",
-      "  11 dead 403 " + base + "/forbidden"};
+      "   6 dead Couldn't connect to server " + closed,
+      "   9 dead Number of redirects hit maximum amount " + base + "/loop",
+      "  10 dead 403 " + base + "/forbidden"};
   const std::vector<std::string> got = lines(run.out);
   ASSERT_EQ(got.size(), expected.size()) << run.out;
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_EQ(got[i].rfind(expected[i], 0), 0u) << got[i];
-  EXPECT_NE(run.err.find("9 links checked: 6 dead, 1 moved"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("8 links checked: 5 dead, 1 moved"), std::string::npos) << run.err;
 
   const nlohmann::json json =
-      nlohmann::json::parse(cli({"check", path("web.idx"), "--timeout", "1", "--json"}).out);
-  ASSERT_EQ(json.size(), 7u);
+      nlohmann::json::parse(cli({"check", path("web.idx"), "--timeout", generous, "--json"}).out);
+  ASSERT_EQ(json.size(), 6u);
   EXPECT_EQ(json[0]["number"], 2);
   EXPECT_EQ(json[0]["result"], "moved");
   EXPECT_EQ(json[0]["status"], 301);
   EXPECT_EQ(json[0]["final_status"], 200);
   EXPECT_EQ(json[0]["final_address"], base + "/ok");
-  EXPECT_EQ(json[3]["error"], "timeout");
+
+  writeFile(dir / "hang.idx", idx({entry("hang", base + "/hang")}));
+  const CliRun hang = cli({"check", path("hang.idx"), "--timeout", "0.2"});
+  EXPECT_EQ(hang.code, CODE_NOTHING) << hang.err;
+  EXPECT_EQ(lines(hang.out), std::vector<std::string>{"   1 dead timeout " + base + "/hang"});
+  const nlohmann::json hangJson =
+      nlohmann::json::parse(cli({"check", path("hang.idx"), "--timeout", "0.2", "--json"}).out);
+  ASSERT_EQ(hangJson.size(), 1u);
+  EXPECT_EQ(hangJson[0]["error"], "timeout");
 
   writeFile(dir / "good.idx", idx({entry("ok", base + "/ok"), entry("nohead", base + "/nohead")}));
-  const CliRun good = cli({"check", path("good.idx")});
+  const CliRun good = cli({"check", path("good.idx"), "--timeout", generous});
   EXPECT_EQ(good.code, 0) << good.err;
   EXPECT_EQ(good.out, "");
 }

@@ -196,7 +196,11 @@ Story::Story() {
   char pattern[] = "/tmp/linkdex-flow-XXXXXX";
   const char* made = mkdtemp(pattern);
   if (!made) throw std::runtime_error("cannot make a temporary folder");
-  folder_ = made;
+  // The story's folder sits one level inside the one removed, so a name with
+  // "../" that a broken refusal lets through still lands inside that.
+  root_ = made;
+  folder_ = root_ + "/work";
+  fs::create_directory(folder_);
   fs::current_path(folder_);
 
   platform::resetSeams();
@@ -224,7 +228,7 @@ Story::~Story() {
   platform::resetSeams();
   std::error_code ec;
   fs::current_path(previousFolder_, ec);
-  fs::remove_all(folder_, ec);
+  fs::remove_all(root_, ec);
 }
 
 Story& Story::file(const std::string& name, const std::string& bytes) {

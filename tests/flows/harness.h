@@ -118,7 +118,7 @@ class Story : public platform::User {
   QWidget* dialogControl(const std::string& what, int controlId, const char* kindName,
                          bool (*isKind)(QWidget*));
 
-  std::string folder_, previousFolder_;
+  std::string root_, folder_, previousFolder_;
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   bool failed_ = false;

@@ -1,6 +1,8 @@
 // The toolbar and the two kinds of help: each button runs the command its
 // key runs, the bubble texts and their stand-in in the message line, and the
 // menus' and choice lists' help texts.
+#include "platform/toolbar.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "platform/messages.h"
 #include "platform/names.h"
 #include "platform/types.h"
+#include "screen/toolbar.h"
 #include "state/app_state.h"
 
 using namespace flow;
@@ -106,6 +109,57 @@ TEST_P(ToolbarButtons, RunWhatTheirKeyRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Toolbar, ToolbarButtons, ::testing::ValuesIn(BUTTONS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The bar from left to right: each record's command, picture and bubble
+// text, separators where the groups part (command 0, no text).
+TEST(Toolbar, TheTwentyFourRecordsInTheirOrder) {
+  const struct {
+    int command;
+    int image;
+    const char* text;
+  } rows[24] = {
+      {0, 0, ""},
+      {900, 0, "URL"},
+      {0, 0, ""},
+      {901, 1, "Read"},
+      {902, 2, "Write"},
+      {903, 3, "View"},
+      {904, 4, "Print"},
+      {905, 5, "Size"},
+      {906, 6, "Clear"},
+      {0, 0, ""},
+      {907, 7, "Input"},
+      {908, 8, "Modify"},
+      {909, 9, "Find"},
+      {910, 10, "Sort"},
+      {0, 0, ""},
+      {911, 11, "Utils"},
+      {912, 12, "About"},
+      {913, 13, "DOS"},
+      {914, 14, "to Clipboard"},
+      {915, 15, "from Clipboard"},
+      {0, 0, ""},
+      {916, 16, "Help"},
+      {917, 17, "ASCII"},
+      {918, 18, "Exit"},
+  };
+  Story story;  // the kind in memory is Web
+  const std::array<TBBUTTON, 24>& records = toolbarButtons();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("position " + std::to_string(i));
+    const TBBUTTON& r = records[i];
+    const bool separator = rows[i].command == 0;
+    EXPECT_EQ(r.idCommand, rows[i].command);
+    EXPECT_EQ(r.iBitmap, rows[i].image);
+    EXPECT_EQ(r.iString, rows[i].image) << "no strings: the index follows the image";
+    EXPECT_EQ(r.fsState, TBSTATE_ENABLED);
+    EXPECT_EQ(r.fsStyle, separator ? TBSTYLE_SEP : TBSTYLE_BUTTON);
+    EXPECT_EQ(r.dwData, 0u);
+    if (!separator) {
+      EXPECT_EQ(toolbarButtonText(r.idCommand), rows[i].text);
+    }
+  }
+}
 
 TEST(Toolbar, TheFirstButtonTogglesTheKind) {
   Story story;

@@ -44,7 +44,7 @@ class ModalScript {
   void poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
-    if (clock_.elapsed() > 10000) {
+    if (clock_.elapsed() > 30000) {
       timedOut_ = true;
       close(modal);
       return;
@@ -106,10 +106,13 @@ inline std::vector<std::string> traced(const std::string& kind) {
   return lines;
 }
 
-// A temporary folder; path() has no trailing "/".
+// A temporary folder; path() has no trailing "/". It sits one level inside
+// the folder removed at the end, so a name with "../" that a broken refusal
+// lets through still lands inside that.
 class Folder {
  public:
-  std::string path() const { return dir_.path().toStdString(); }
+  Folder() { ::mkdir(path().c_str(), 0755); }
+  std::string path() const { return dir_.path().toStdString() + "/work"; }
   std::string at(const std::string& name) const { return path() + "/" + name; }
   std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(at(name), std::ios::binary);

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -259,6 +260,21 @@ std::vector<std::string> filesOpened(int watch) {
 
 }  // namespace
 
+// Waits until the dialog's own model has listed folder, at least n entries,
+// and the dialog was drawn with them; false past a generous bound.
+bool listedAndDrawn(QWidget* dialog, const std::string& folder, int n) {
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (model == nullptr) return false;
+  const bool listed = QTest::qWaitFor(
+      [&] {
+        const QModelIndex at = model->index(QString::fromStdString(folder));
+        return at.isValid() && model->rowCount(at) >= n;
+      },
+      20000);
+  dialog->grab();  // asks for every icon and type on show
+  return listed;
+}
+
 // Icons and types come from the listing alone: no file of the folder shown
 // is opened, not even one whose name tells nothing of its type.
 TEST_F(FileSelectTest, ListingAFolderOpensNoFileInIt) {
@@ -268,9 +284,10 @@ TEST_F(FileSelectTest, ListingAFolderOpensNoFileInIt) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
-  select({[](QWidget* w) {
+  const std::string shown = folder.path();
+  select({[&shown](QWidget* w) {
     if (w->objectName() != platform::names::FILESELECT) return false;
-    QTest::qWait(800);  // the model's own thread lists the folder meanwhile
+    EXPECT_TRUE(listedAndDrawn(w, shown, 3));
     QTest::keyClick(w, Qt::Key_Escape);
     return true;
   }});
@@ -289,8 +306,9 @@ TEST_F(FileSelectTest, KernelFoldersTypedInCannotBlockIt) {
     for (const char* typed : {"/proc/", "/proc/self/", "/sys/", "/sys/kernel/", "/dev/"}) {
       nameField(w)->setText(QString::fromLatin1(typed));
       QTest::keyClick(nameField(w), Qt::Key_Return);
-      QTest::qWait(400);
-      shown.push_back(dialog->directory().absolutePath().toStdString());
+      const std::string folder = dialog->directory().absolutePath().toStdString();
+      EXPECT_TRUE(listedAndDrawn(w, folder, 1)) << folder;
+      shown.push_back(folder);
     }
     QTest::keyClick(w, Qt::Key_Escape);
     return true;
@@ -335,8 +353,8 @@ TEST_F(FileSelectTest, AKernelFileWhoseReadNeverEndsIsNeverOpened) {
     if (w->objectName() != platform::names::FILESELECT) return false;
     nameField(w)->setText(QString::fromStdString(tracing + "/"));
     QTest::keyClick(nameField(w), Qt::Key_Return);
-    QTest::qWait(800);  // the model's own thread lists the folder meanwhile
-    listed = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString() == tracing;
+    listed = static_cast<QFileDialog*>(w)->directory().absolutePath().toStdString() == tracing &&
+             listedAndDrawn(w, tracing, 1);
     QTest::keyClick(w, Qt::Key_Escape);
     return true;
   }});

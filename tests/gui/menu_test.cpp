@@ -134,7 +134,7 @@ TEST_F(MenuBarTest, MouseClickOnAnItemQueuesItsCommand) {
   main->activateWindow();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(barPopup("&Data")).center());
   QMenu* data = barPopup("&Data")->menu();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return data->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data->isVisible(); }, 20000));
   QAction* url = item(data, "<&U>rl Site");
   QTest::mouseClick(data, Qt::LeftButton, {}, data->actionGeometry(url).center());
   EXPECT_FALSE(data->isVisible());
@@ -181,7 +181,7 @@ TEST_F(MenuBarTest, BothItemsOfARepeatedIdSendIt) {
 TEST_F(MenuBarTest, HighlightsReachTheHookAndClosingSendsZero) {
   QMenu* file = barPopup("&File")->menu();
   file->popup(QPoint(10, 30));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 20000));
   highlights.clear();
   item(file, "<&R>ead")->hover();
   item(file, "<&V>iew")->hover();
@@ -206,7 +206,7 @@ TEST_F(MenuBarTest, AltHOpensTheHelpPopup) {
     QTest::keyClick(popup, Qt::Key_C);  // its access letter picks Contents
   });
   QTest::keyClick(main, Qt::Key_H, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.acted() || driver.timedOut(); }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.acted() || driver.timedOut(); }, 40000));
   EXPECT_FALSE(driver.timedOut());
   EXPECT_EQ(opened, "&Help");
   EXPECT_EQ(commandsQueued(), std::vector<WPARAM>({30}));

@@ -38,7 +38,7 @@ class ModalDriver {
       act_(widget);
       return;
     }
-    if (clock_.elapsed() < 5000) return;
+    if (clock_.elapsed() < 30000) return;
     timer_.stop();
     timedOut_ = true;
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/file_io.h"
@@ -136,6 +138,7 @@ TEST_F(AtomicReplace, ALinkThatLeadsToNoFileIsRefused) {
 
 TEST_F(AtomicReplace, AFileMarkedReadOnlyIsRefusedAsOpeningItForWritingWould) {
   fs::create_directory(dir_ / "mine");
+  own(root_, 0, 0755);
   own(dir_, 0, 0755);
   own(dir_ / "mine", NOBODY, 0755);
   put(dir_ / "mine" / "ro.idx", OLD);
@@ -158,6 +161,7 @@ TEST_F(AtomicReplace, AFileMarkedReadOnlyIsRefusedAsOpeningItForWritingWould) {
 }
 
 TEST_F(AtomicReplace, InAFolderTheUserCannotWriteTheirOwnFileIsWrittenInPlace) {
+  own(root_, 0, 0755);
   own(dir_, 0, 0755);
   put(path("own.idx"), OLD);
   own(path("own.idx"), NOBODY, 0644);
@@ -218,6 +222,23 @@ TEST_F(AtomicReplace, WithoutHardLinksTheBackupIsACopy) {
   EXPECT_EQ(contents(path("web.idx")), NEW);
   EXPECT_EQ(contents(path("web.bak")), "older backup");
   EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"web.idx", "web.bak"}));
+}
+
+// The folder's names are flushed after the last rename, with a backup or
+// without, so the new name survives a crash.
+TEST_F(AtomicReplace, TheFolderIsFlushedAfterTheLastRename) {
+  for (const bool withBackup : {false, true}) {
+    SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+    put(path("web.idx"), OLD);
+    std::vector<std::string> calls;
+    fileFaults().beforeCall = [&](const char* call) { calls.emplace_back(call); };
+    replaceFile(path("web.idx"), NEW, withBackup ? path("web.bak") : "");
+    fileFaults().beforeCall = nullptr;
+    EXPECT_EQ(contents(path("web.idx")), NEW);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "fsync folder");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rename"), calls.end());
+  }
 }
 
 // A writer killed before each of its flushes, links, renames and removals:

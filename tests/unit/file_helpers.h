@@ -53,22 +53,27 @@ std::optional<Failure> failureOf(const Op& op) {
 }
 
 // A test with a fresh temporary folder of its own, removed after it; no
-// planted file fault reaches it from another test or leaves it.
+// planted file fault reaches it from another test or leaves it. The folder
+// sits one level inside the one removed, so a name with "../" that a broken
+// refusal lets through still lands inside it.
 class InTemporaryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     resetFileFaults();
     std::string pattern = (fs::temp_directory_path() / "linkdex_unit_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    root_ = pattern;
+    dir_ = root_ / "work";
+    ASSERT_TRUE(fs::create_directory(dir_));
   }
   void TearDown() override {
     resetFileFaults();
     std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    fs::remove_all(root_, ignored);
   }
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
+  fs::path root_;
   fs::path dir_;
 };
 

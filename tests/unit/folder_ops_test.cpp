@@ -76,13 +76,30 @@ TEST_F(FolderOps, CopyMakesAWholeCopyAndReplacesOnlyWhenAllowed) {
   EXPECT_EQ(contents(in("from", "a.txt")), "new bytes");
 }
 
+// A copy whose write or flush fails is never named: a file that was there
+// stays as it was, a fresh name stays free, and no temporary is left.
 TEST_F(FolderOps, AFailedWriteLeavesTheTargetAsItWasAndNoTemporary) {
   put(in("from", "a.txt"), "new bytes");
+  put(in("from", "b.txt"), "new bytes");
   put(in("to", "a.txt"), "old bytes");
-  fileFaults().failWrite = 1;
-  EXPECT_EQ(outcome(copyFileInto(from_.get(), "a.txt", to_.get(), true)), "CannotWrite ENOSPC");
-  EXPECT_EQ(contents(in("to", "a.txt")), "old bytes");
-  EXPECT_EQ(namesIn(dir_ / "to"), std::set<std::string>{"a.txt"});
+  const struct {
+    const char* what;
+    void (*plant)();
+    const char* outcome;
+  } faults[] = {
+      {"the write fails", [] { fileFaults().failWrite = 1; }, "CannotWrite ENOSPC"},
+      {"the flush fails", [] { fileFaults().failFsync = 1; }, "CannotWrite EIO"},
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.what);
+    for (const char* name : {"a.txt", "b.txt"}) {
+      resetFileFaults();
+      f.plant();
+      EXPECT_EQ(outcome(copyFileInto(from_.get(), name, to_.get(), true)), f.outcome) << name;
+    }
+    EXPECT_EQ(contents(in("to", "a.txt")), "old bytes");
+    EXPECT_EQ(namesIn(dir_ / "to"), std::set<std::string>{"a.txt"});
+  }
 }
 
 // A copy killed outright after its first chunk: no half file under the

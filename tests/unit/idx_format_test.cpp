@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/idx_check.h"
 #include "core/index_store.h"
 #include "core/text_line_count.h"
 
@@ -321,4 +322,29 @@ TEST_F(IdxReader, TextLinesAreCountedInPiecesOf261) {
   const Result<TextLineCount> missing = countTextLines((dir_ / "missing.txt").string(), 10);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind, ErrorKind::CannotOpen);
+}
+
+// What the checked read says of the bytes after the records it took: a last
+// line without an LF, or lines past what the index holds, even when the
+// first line too many has no LF either.
+TEST_F(IdxReader, TheCheckNamesTheLineAndWhyItWasNotRead) {
+  const std::string line = record('a') + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    IdxProblem problem;
+    std::int64_t lineNumber;
+  } cases[] = {
+      {"full.idx", line + line, IdxProblem::None, 0},
+      {"unended.idx", line + record('b'), IdxProblem::Unterminated, 2},
+      {"one more.idx", line + line + line, IdxProblem::TooManyLines, 3},
+      {"one more unended.idx", line + line + record('b'), IdxProblem::TooManyLines, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IdxFile file = readIdxChecked(write(c.name, c.bytes), 2);
+    EXPECT_EQ(file.check.problem, c.problem);
+    EXPECT_EQ(file.check.line, c.lineNumber);
+    EXPECT_EQ(file.check.entries, c.lineNumber == 2 ? 1 : 2);
+  }
 }

@@ -46,6 +46,78 @@ TEST(StringTable, TextsAndBufferLimits) {
   for (const Case &c : cases) EXPECT_EQ(loadString(c.id, c.size), c.expected) << "id " << c.id;
 }
 
+// Every text of the table, and no other id has one.
+TEST(StringTable, EveryTextOfTheMenuHelpAndTheButtons) {
+  const struct {
+    UINT id;
+    const char *text;
+  } texts[] = {
+      {1, "Read index file into memory"},
+      {2, "Write index file to disk"},
+      {5, "Size of index file in memory"},
+      {6, "Clear memory"},
+      {7, "Bubble toggle"},
+      {8, "Exit/Quit/Alt+F4"},
+      {10, "URL Address toggle"},
+      {11, "Email Address toggle"},
+      {12, "Input new URL Site or Email Address"},
+      {13, "Send URL or Email address to Clipboard"},
+      {14, "Receive URL or Email address from Clipboard"},
+      {20, "Free Space on a drive or disk"},
+      {21, "Copy file(s)"},
+      {22, "Kill File(s)"},
+      {23, "Rename a file"},
+      {24, "Create a new folder"},
+      {25, "Directory [change program focus]"},
+      {30, "Help on Contents"},
+      {31, "Help on Help"},
+      {32, "About - the Credit Box"},
+      {33, "DOS Command Line"},
+      {34, "Load any file (ASCII)"},
+      {200, "View an index file"},
+      {201, "View an individual item"},
+      {210, "Sort on Name"},
+      {211, "Sort on Address"},
+      {220, "Modify - search on Name"},
+      {221, "Modify - search on Address"},
+      {230, "Print an index file"},
+      {231, "Print an individual item"},
+      {240, "Search on Name"},
+      {241, "Search on Address"},
+      {242, "Search on What?"},
+      {799, "Email"},
+      {800, "URL"},
+      {801, "Read"},
+      {802, "Write"},
+      {803, "View"},
+      {804, "Print"},
+      {805, "Size"},
+      {806, "Clear"},
+      {807, "Input"},
+      {808, "Modify"},
+      {809, "Find"},
+      {810, "Sort"},
+      {811, "Utils"},
+      {812, "About"},
+      {813, "DOS"},
+      {814, "to Clipboard"},
+      {815, "from Clipboard"},
+      {816, "Help"},
+      {817, "ASCII"},
+      {818, "Exit"},
+  };
+  std::set<UINT> withText;
+  for (const auto &t : texts) {
+    EXPECT_EQ(loadString(t.id, 200), t.text) << "id " << t.id;
+    withText.insert(t.id);
+  }
+  for (UINT id = 0; id <= 2000; ++id) {
+    if (withText.count(id) == 0) {
+      EXPECT_EQ(loadString(id, 200), "") << "id " << id;
+    }
+  }
+}
+
 TEST(StringTable, NoRoomWritesNothing) {
   char buffer[4] = {'a', 'b', 'c', 'd'};
   EXPECT_EQ(LoadString(1, buffer, 0), 0);

@@ -269,6 +269,13 @@ TEST_F(Import, TidyRemovesOnlyTrackingParameters) {
   EXPECT_EQ(run.code, CODE_DONE) << run.err;
   EXPECT_EQ(readFile(path("web.idx")), idx(expected));
   EXPECT_NE(run.err.find("4 addresses shortened by --tidy"), std::string::npos) << run.err;
+  // Too long even without them: the rejects file has the address as it was read.
+  const std::string tracked =
+      "https://a.example/" + std::string(50, 'p') + "?utm_source=x&fbclid=y";
+  writeFile(dir / "long.csv", "url,title\n" + tracked + ",Long\n");
+  const CliRun rejected = cli({"import", path("long.csv"), "-o", path("long.idx"), "--tidy"});
+  EXPECT_EQ(rejected.code, CODE_DONE) << rejected.err;
+  EXPECT_EQ(readFile(dir / "long.rejects.csv"), "name,address,what\r\nLong," + tracked + ",\r\n");
 }
 
 // The separator is found from the header, the line ends are any of three and

@@ -165,7 +165,7 @@ Parsed parseBookmarkHtml(std::string_view source) {
   const std::string lean = withoutIcons(source);
   const std::string_view html = lean;
   if (html.size() > MAX_BOOKMARK_HTML_BYTES) {
-    throw FormatError(std::to_string(html.size() >> 20) +
+    throw FormatError(std::to_string((html.size() + (1u << 20) - 1) >> 20) +
                       " MB of bookmark HTML besides its icons, more than the " +
                       std::to_string(MAX_BOOKMARK_HTML_BYTES >> 20) +
                       " MB it is read with; nothing imported");

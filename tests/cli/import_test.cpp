@@ -231,6 +231,20 @@ TEST_F(Import, TheRejectsFileGivesBackTheFullAddresses) {
     EXPECT_EQ(again.code, CODE_DONE) << again.err;
     EXPECT_EQ(readFile(path("again" + fs::path(rejects).extension().string())), readFile(rejects));
   }
+  // The rejects file never replaces the input or the index.
+  fs::copy_file(path("first.rejects.html"), path("web.rejects.html"));
+  const std::string input = readFile(path("web.rejects.html"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", path("web.rejects.html"), "-o", path("web.idx")},
+        {"import", path("first.rejects.html"), "-o", path("web.idx"), "--rejects",
+         path("web.idx")}}) {
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, CODE_ERROR) << run.err;
+    EXPECT_NE(run.err.find("give --rejects another file; nothing imported"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(readFile(path("web.rejects.html")), input);
+    EXPECT_FALSE(fs::exists(path("web.idx")));
+  }
   // Without its tracking parameters the read-later link fits.
   const CliRun tidy = cli({"import", SHAPES + "pocket.csv", "-o", path("tidy.idx"), "--tidy"});
   EXPECT_EQ(tidy.code, CODE_DONE) << tidy.err;

@@ -351,12 +351,13 @@ TEST_F(Import, VcardSoftBreaksQuotedParametersAndCharsets) {
             "EMAIL;TYPE=\"home\";PREF=1:colon@example.org\rEND:VCARD\r"
             "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:Ana Mar\xED"
             "a\nEMAIL:ana@example.org\n"
-            "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E2=82=AC 5\nEND:VCARD\n");
+            "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E2=82=AC 5\nNOTE:second\nEND:VCARD\n");
   const CliRun run = cli({"import", path("in.vcf"), "-o", path("mail.idx")});
   EXPECT_EQ(run.code, CODE_DONE) << run.err;
   EXPECT_EQ(readFile(dir / "mail.idx"), idx({entry("Jörg Müller €", "joerg.mueller@example.org"),
                                              entry("Jörg Müller €", "colon@example.org"),
                                              entry("Ana María", "ana@example.org", "€ 5")}));
+  EXPECT_NE(run.err.find("; NOTE 1 not carried"), std::string::npos) << run.err;
 }
 
 // A file that is not the format named, or none at all, is refused with what

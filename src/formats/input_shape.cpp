@@ -103,8 +103,8 @@ Shape shapeOf(std::string_view bytes) {
   if (head[0] == '{' || head[0] == '[') {
     if (head.find("\"roots\"") != std::string::npos) return Shape::ChromiumJson;
     if (head.find("text/x-moz-place") != std::string::npos ||
-        head.find("\"root\":\"placesroot\"") != std::string::npos ||
-        (head.find("\"guid\":\"root________\"") != std::string::npos))
+        head.find("root________") != std::string::npos ||
+        head.find("placesroot") != std::string::npos)
       return Shape::FirefoxJson;
     return Shape::OtherJson;
   }

@@ -483,11 +483,16 @@ TEST_F(Import, CharactersWithoutAByteInEveryField) {
 
 // Files made to hang or exhaust an import are refused at once with a message.
 TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
-  auto nested = [](std::size_t depth) {
+  auto folders = [](std::size_t depth) {
     std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n";
     for (std::size_t i = 0; i < depth; ++i) html += "<DT><H3>f</H3><DL><p>";
     html += "<DT><A HREF=\"https://deep.example/\">Deep</A>";
     for (std::size_t i = 0; i < depth; ++i) html += "</DL><p>";
+    return html;
+  };
+  auto nested = [](const std::string& tag, std::size_t times) {
+    std::string html;
+    for (std::size_t i = 0; i < times; ++i) html += tag;
     return html;
   };
   auto arrays = [](std::size_t depth) {
@@ -502,9 +507,18 @@ TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
     int code;
     const char* message;
   } cases[] = {
-      {"folders 1000 deep", nested(1000), CODE_DONE, "1 entries imported"},
-      {"folders 5000 deep", nested(5000), CODE_ERROR,
-       "folders nested 5000 deep, more than the 1000"},
+      {"folders 1000 deep", folders(1000), CODE_DONE, "1 entries imported"},
+      {"folders 5000 deep", folders(5000), CODE_ERROR,
+       "folders or other elements nested 5000 deep, more than the 1000"},
+      {"divisions 100000 deep",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>" + nested("<div>", 100000), CODE_ERROR,
+       "nested 100001 deep, more than the 1000"},
+      {"bold 100000 deep", "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n" + nested("<b>", 100000),
+       CODE_ERROR, "nested 100000 deep, more than the 1000"},
+      {"100000 links left open",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>" +
+           nested("<DT><A HREF=\"https://open.example/\">open<p>", 100000),
+       CODE_DONE, "99999 duplicates skipped"},
       {"JSON 1000 deep", arrays(998), CODE_NOTHING, "no entry found"},
       {"JSON 100000 deep", arrays(100000), CODE_ERROR, "nested more than 1000 deep"},
       {"JSON of two million values", manyValues, CODE_ERROR, "more than 2000000 values"},

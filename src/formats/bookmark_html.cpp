@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "formats/fields.h"
 #include "formats/text_parts.h"
@@ -108,20 +110,37 @@ std::string folderPath(const std::vector<std::string>& folders) {
   return path;
 }
 
-std::size_t folderDepth(std::string_view html) {
+std::size_t nestingDepth(std::string_view html) {
+  // Elements whose end the parser supplies itself (void ones, those with an
+  // optional end tag, a link inside a link) do not nest; every other one is
+  // counted open until its end tag, per name.
+  static const std::set<std::string, std::less<>> SELF_ENDING = {
+      "a",    "area",  "base",     "br",      "col",   "dd",     "dt",       "embed",
+      "hr",   "img",   "input",    "li",      "link",  "meta",   "optgroup", "option",
+      "p",    "param", "rb",       "rp",      "rt",    "rtc",    "source",   "tbody",
+      "td",   "tfoot", "th",       "thead",   "tr",    "track",  "wbr",      "html",
+      "head", "body",  "colgroup", "caption", "frame", "keygen", "basefont", "bgsound"};
+  std::map<std::string, std::size_t, std::less<>> open;
   std::size_t depth = 0, deepest = 0;
   for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
     const bool closing = at + 1 < html.size() && html[at + 1] == '/';
-    const std::size_t name = at + 1 + (closing ? 1 : 0);
-    if (name + 2 > html.size()) break;
-    const char d = static_cast<char>(html[name] | 0x20),
-               l = static_cast<char>(html[name + 1] | 0x20);
-    const bool ends =
-        name + 2 == html.size() || !std::isalnum(static_cast<unsigned char>(html[name + 2]));
-    if (d != 'd' || l != 'l' || !ends) continue;
+    std::size_t end = at + 1 + (closing ? 1 : 0);
+    const std::size_t start = end;
+    while (end < html.size() && end - start < 16 &&
+           std::isalnum(static_cast<unsigned char>(html[end])))
+      ++end;
+    if (end == start || end - start >= 16) continue;
+    std::string name(html.substr(start, end - start));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (SELF_ENDING.count(name) != 0) continue;
+    std::size_t& count = open[name];
     if (closing) {
-      if (depth > 0) --depth;
+      if (count > 0) {
+        --count;
+        --depth;
+      }
     } else {
+      ++count;
       deepest = std::max(deepest, ++depth);
     }
   }
@@ -165,16 +184,16 @@ Parsed parseBookmarkHtml(std::string_view source) {
   const std::string lean = withoutIcons(source);
   const std::string_view html = lean;
   if (html.size() > MAX_BOOKMARK_HTML_BYTES) {
-    throw FormatError(std::to_string(html.size() >> 20) +
+    throw FormatError(std::to_string((html.size() + (1u << 20) - 1) >> 20) +
                       " MB of bookmark HTML besides its icons, more than the " +
                       std::to_string(MAX_BOOKMARK_HTML_BYTES >> 20) +
                       " MB it is read with; nothing imported");
   }
   // The tree builder's time grows with the square of the nesting: a file
   // nested deeper than any real export is refused before it is built.
-  if (const std::size_t depth = folderDepth(html); depth > MAX_BOOKMARK_DEPTH) {
-    throw FormatError("folders nested " + std::to_string(depth) + " deep, more than the " +
-                      std::to_string(MAX_BOOKMARK_DEPTH) +
+  if (const std::size_t depth = nestingDepth(html); depth > MAX_BOOKMARK_DEPTH) {
+    throw FormatError("folders or other elements nested " + std::to_string(depth) +
+                      " deep, more than the " + std::to_string(MAX_BOOKMARK_DEPTH) +
                       " a bookmark file is read with; nothing imported");
   }
   Parsed parsed;

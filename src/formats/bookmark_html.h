@@ -10,8 +10,9 @@
 
 namespace formats {
 
-// Files whose folders nest deeper than this are refused: no real export
-// nests more than a few dozen.
+// Files whose folders (or other elements) nest deeper than this are refused:
+// no real export nests more than a few dozen, and the tree builder's time
+// grows with the square of the depth.
 constexpr std::size_t MAX_BOOKMARK_DEPTH = 1000;
 // The HTML is read only up to this size without its icons: the tree builder
 // takes some twenty times the text in memory, and 5001 links are under 2 MB.
@@ -20,13 +21,14 @@ constexpr std::size_t MAX_BOOKMARK_HTML_BYTES = 16u << 20;
 // Each link's text is the name (its address when it has none) and its HREF
 // the address; What? is the path of folders it is in, its TAGS in brackets
 // and its description (DD) after them. Links that are not addresses (none,
-// or place: queries) are skipped. Throws FormatError for folders nested
+// or place: queries) are skipped. Throws FormatError for elements nested
 // deeper than MAX_BOOKMARK_DEPTH.
 Parsed parseBookmarkHtml(std::string_view html);
 // The HTML without the ICON and ICON_URI attributes of its links.
 std::string withoutIcons(std::string_view html);
-// How deep the file's folder lists (DL) nest.
-std::size_t folderDepth(std::string_view html);
+// How deep the file's elements nest (folder lists and any other element that
+// has an end tag), as the tree builder would nest them at most.
+std::size_t nestingDepth(std::string_view html);
 // The entries that are not deleted, in index order.
 std::string bookmarkHtml(const std::vector<IndexEntry>& entries);
 // The items as links, What? as each one's description; text as read (UTF-8).

@@ -99,10 +99,10 @@ std::string trimmedEnds(std::string_view utf8) {
 std::string field(const Imported& item, std::string_view name, std::string_view text, int width,
                   FieldMode mode, Notes& notes) {
   FieldText result = fieldRule(text, width, mode);
-  for (const std::string& change : result.changes) {
-    notes.lines.push_back((item.where.empty() ? "" : item.where + ": ") + std::string(name) + ": " +
-                          change);
-  }
+  const std::string where =
+      (item.where.empty() ? "" : item.where + ": ") + std::string(name) + ": ";
+  for (const std::string& change : result.changes) notes.lines.push_back(where + change);
+  for (const std::string& refusal : result.refusals) notes.refusals.push_back(where + refusal);
   if (!result.changes.empty()) ++notes.changedFields;
   if (result.refused) ++notes.refusedFields;
   if (result.latin) ++notes.latinFields;
@@ -113,21 +113,27 @@ std::string field(const Imported& item, std::string_view name, std::string_view 
 
 FieldText fieldRule(std::string_view utf8, int width, FieldMode mode) {
   const bool strict = mode == FieldMode::Strict;
-  const bool typed = mode == FieldMode::Typed;
+  const bool refusing = strict || mode == FieldMode::Typed;
   Converted c = converted(utf8, !strict);
   FieldText out;
+  auto refuse = [&out](std::string phrase) {
+    out.changes.push_back(phrase);
+    out.refusals.push_back(std::move(phrase));
+    out.refused = true;
+  };
   if (c.controls) {
-    out.changes.push_back(strict || typed ? "holds a line break or control character"
-                                          : "a line break or control character stored as a space");
-    out.refused |= strict || typed;
+    if (refusing) {
+      refuse("holds a line break or control character");
+    } else {
+      out.changes.push_back("a line break or control character stored as a space");
+    }
   }
   if (c.unheldCount > 0) {
     const std::string count = std::to_string(c.unheldCount) +
                               (c.unheldCount == 1 ? " character" : " characters") +
                               " the index cannot hold";
-    if (strict || (typed && c.leftOver)) {
-      out.changes.push_back("holds " + count + ": " + c.unheld);
-      out.refused = true;
+    if (strict || (refusing && c.leftOver)) {
+      refuse("holds " + count + ": " + c.unheld);
     } else if (c.leftOver) {
       out.changes.push_back(count + ", stored as '?'" +
                             (c.latin.empty() ? "" : " where no Latin text is known") + ": " +
@@ -139,10 +145,11 @@ FieldText fieldRule(std::string_view utf8, int width, FieldMode mode) {
   }
   if (c.bytes.size() > static_cast<std::size_t>(width)) {
     const std::string size = std::to_string(c.bytes.size()) + " characters";
-    out.changes.push_back(strict || typed
-                              ? "has " + size + ", more than its " + std::to_string(width)
-                              : size + " cut to " + std::to_string(width));
-    out.refused |= strict || typed;
+    if (refusing) {
+      refuse("has " + size + ", more than its " + std::to_string(width));
+    } else {
+      out.changes.push_back(size + " cut to " + std::to_string(width));
+    }
     c.bytes.resize(static_cast<std::size_t>(width));
   }
   out.bytes = std::move(c.bytes);
@@ -196,7 +203,10 @@ std::string markedName(const Imported& item, FieldMode mode, Notes& notes) {
              : "name: begins with the character that marks a deleted entry, stored with a "
                "space before it"));
     ++notes.changedFields;
-    if (mode != FieldMode::Lenient) ++notes.refusedFields;
+    if (mode != FieldMode::Lenient) {
+      ++notes.refusedFields;
+      notes.refusals.push_back(notes.lines.back());
+    }
     name.insert(name.begin(), ' ');
     if (name.size() > static_cast<std::size_t>(NAME_WIDTH)) name.resize(NAME_WIDTH);
   }
@@ -212,6 +222,7 @@ Kept keptEntry(const Imported& item, IndexKind kind, FieldMode mode, Notes& note
   if (!address.rejected.empty()) {
     if (mode != FieldMode::Lenient) {
       notes.lines.push_back(prefix(item) + "address: " + address.rejected);
+      notes.refusals.push_back(notes.lines.back());
       ++notes.changedFields;
       ++notes.refusedFields;
     }

@@ -25,10 +25,11 @@ enum class FieldMode {
 
 // What the rule made of one field.
 struct FieldText {
-  std::string bytes;                 // the slot bytes, changed as the mode allows
-  std::vector<std::string> changes;  // one phrase per change made or refused
-  bool refused = false;              // a change the mode does not allow
-  bool latin = false;                // characters were written in Latin letters
+  std::string bytes;                  // the slot bytes, changed as the mode allows
+  std::vector<std::string> changes;   // one phrase per change made or refused
+  std::vector<std::string> refusals;  // the phrases of changes the mode does not allow
+  bool refused = false;               // there is such a change
+  bool latin = false;                 // characters were written in Latin letters
 };
 
 // A name or What? as slot bytes of at most width. Control characters (CR LF
@@ -48,10 +49,11 @@ struct AddressText {
 AddressText addressRule(std::string_view utf8, IndexKind kind, FieldMode mode);
 
 struct Notes {
-  std::vector<std::string> lines;  // one report per change, "where: field: phrase"
-  int changedFields = 0;           // fields changed (Lenient) or refused (Strict, Typed)
-  int refusedFields = 0;           // fields refused
-  int latinFields = 0;             // fields with characters written in Latin letters
+  std::vector<std::string> lines;     // one report per change, "where: field: phrase"
+  int changedFields = 0;              // fields changed (Lenient) or refused (Strict, Typed)
+  int refusedFields = 0;              // fields refused
+  std::vector<std::string> refusals;  // the reports of the refusals, as in lines
+  int latinFields = 0;                // fields with characters written in Latin letters
 };
 
 // The entry the three fields become by the rule, or nothing with the reason

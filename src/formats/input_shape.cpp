@@ -103,8 +103,8 @@ Shape shapeOf(std::string_view bytes) {
   if (head[0] == '{' || head[0] == '[') {
     if (head.find("\"roots\"") != std::string::npos) return Shape::ChromiumJson;
     if (head.find("text/x-moz-place") != std::string::npos ||
-        head.find("\"root\":\"placesroot\"") != std::string::npos ||
-        (head.find("\"guid\":\"root________\"") != std::string::npos))
+        head.find("root________") != std::string::npos ||
+        head.find("placesroot") != std::string::npos)
       return Shape::FirefoxJson;
     return Shape::OtherJson;
   }
@@ -191,9 +191,9 @@ std::string unpackedBackup(std::string_view bytes, std::size_t limit) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 8;
   const std::size_t size = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::size_t>(p[3]) << 24;
   if (size > limit) {
-    throw FormatError("the compressed backup unpacks to " + std::to_string(size >> 20) +
-                      " MB, more than the " + std::to_string(limit >> 20) +
-                      " MB an import reads; nothing imported");
+    throw FormatError("the compressed backup unpacks to " +
+                      std::to_string((size + (1u << 20) - 1) >> 20) + " MB, more than the " +
+                      std::to_string(limit >> 20) + " MB an import reads; nothing imported");
   }
   std::string out(size, '\0');
   const int got = LZ4_decompress_safe(bytes.data() + 12, out.data(),

@@ -274,16 +274,17 @@ Parsed parseVcard(std::string_view vcard) {
         checkItemCount(parsed);
         parsed.items.push_back({cardName, vcardValue(email), vcardValue(note), where});
       }
-    } else if (name == "fn") {
-      if (fn.empty()) fn = valueText(line);
-    } else if (name == "n") {
-      if (n.empty()) n = valueText(line);
-    } else if (name == "note") {
-      if (note.empty()) note = valueText(line);
+    } else if (name == "fn" && fn.empty()) {
+      fn = valueText(line);
+    } else if (name == "n" && n.empty()) {
+      n = valueText(line);
+    } else if (name == "note" && note.empty()) {
+      note = valueText(line);
     } else if (name == "email") {
       const std::string value = valueText(line);
       if (!trimBlanks(value).empty()) emails.push_back(value);
     } else if (name != "version") {
+      // Every other property, and a second FN, N or NOTE, is counted.
       std::string shown = name;
       for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (others[shown]++ == 0) otherOrder.push_back(shown);

@@ -1,6 +1,7 @@
 // The widgets of dialog controls: their painting and the edit field's rules.
 #include "platform/control_widgets.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QValidator>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/names.h"
+#include "platform/testing.h"
 
 namespace platform::detail {
 namespace {
@@ -41,6 +43,12 @@ QPixmap glyphFor(int id) {
 
 // Refuses a change that brings in a character Windows-1252 cannot hold, and
 // keeps of a change only as much as the text limit leaves room for.
+// The edit's refusal heard: the desktop's bell, recorded in the trace.
+void beep(const char* why) {
+  platform::trace("beep", {why});
+  if (!platform::seams().silent) QApplication::beep();
+}
+
 class AnsiValidator : public QValidator {
  public:
   AnsiValidator(QObject* parent, const EditControl* edit) : QValidator(parent), edit_(edit) {}
@@ -48,12 +56,16 @@ class AnsiValidator : public QValidator {
   State validate(QString& input, int& pos) const override {
     if (edit_->programmatic) return Acceptable;
     for (char32_t cp : input.toUcs4()) {
-      if (unicodeToAnsi(cp) < 0) return Invalid;
+      if (unicodeToAnsi(cp) < 0) {
+        beep("character");
+        return Invalid;
+      }
     }
     // A text longer than the limit (set after it was filled in) stays, but
-    // cannot grow.
+    // cannot grow; a keystroke or paste past it beeps, as the old edit did.
     const qsizetype room = std::max<qsizetype>(edit_->limit, edit_->accepted);
     if (input.size() > room) {
+      beep("limit");
       const qsizetype excess = input.size() - room;
       const qsizetype from = std::max<qsizetype>(0, pos - excess);
       input.remove(from, pos - from);

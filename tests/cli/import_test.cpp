@@ -231,6 +231,20 @@ TEST_F(Import, TheRejectsFileGivesBackTheFullAddresses) {
     EXPECT_EQ(again.code, CODE_DONE) << again.err;
     EXPECT_EQ(readFile(path("again" + fs::path(rejects).extension().string())), readFile(rejects));
   }
+  // The rejects file never replaces the input or the index.
+  fs::copy_file(path("first.rejects.html"), path("web.rejects.html"));
+  const std::string input = readFile(path("web.rejects.html"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", path("web.rejects.html"), "-o", path("web.idx")},
+        {"import", path("first.rejects.html"), "-o", path("web.idx"), "--rejects",
+         path("web.idx")}}) {
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.code, CODE_ERROR) << run.err;
+    EXPECT_NE(run.err.find("give --rejects another file; nothing imported"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(readFile(path("web.rejects.html")), input);
+    EXPECT_FALSE(fs::exists(path("web.idx")));
+  }
   // Without its tracking parameters the read-later link fits.
   const CliRun tidy = cli({"import", SHAPES + "pocket.csv", "-o", path("tidy.idx"), "--tidy"});
   EXPECT_EQ(tidy.code, CODE_DONE) << tidy.err;
@@ -269,6 +283,13 @@ TEST_F(Import, TidyRemovesOnlyTrackingParameters) {
   EXPECT_EQ(run.code, CODE_DONE) << run.err;
   EXPECT_EQ(readFile(path("web.idx")), idx(expected));
   EXPECT_NE(run.err.find("4 addresses shortened by --tidy"), std::string::npos) << run.err;
+  // Too long even without them: the rejects file has the address as it was read.
+  const std::string tracked =
+      "https://a.example/" + std::string(50, 'p') + "?utm_source=x&fbclid=y";
+  writeFile(dir / "long.csv", "url,title\n" + tracked + ",Long\n");
+  const CliRun rejected = cli({"import", path("long.csv"), "-o", path("long.idx"), "--tidy"});
+  EXPECT_EQ(rejected.code, CODE_DONE) << rejected.err;
+  EXPECT_EQ(readFile(dir / "long.rejects.csv"), "name,address,what\r\nLong," + tracked + ",\r\n");
 }
 
 // The separator is found from the header, the line ends are any of three and
@@ -330,12 +351,13 @@ TEST_F(Import, VcardSoftBreaksQuotedParametersAndCharsets) {
             "EMAIL;TYPE=\"home\";PREF=1:colon@example.org\rEND:VCARD\r"
             "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:Ana Mar\xED"
             "a\nEMAIL:ana@example.org\n"
-            "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E2=82=AC 5\nEND:VCARD\n");
+            "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E2=82=AC 5\nNOTE:second\nEND:VCARD\n");
   const CliRun run = cli({"import", path("in.vcf"), "-o", path("mail.idx")});
   EXPECT_EQ(run.code, CODE_DONE) << run.err;
   EXPECT_EQ(readFile(dir / "mail.idx"), idx({entry("Jörg Müller €", "joerg.mueller@example.org"),
                                              entry("Jörg Müller €", "colon@example.org"),
                                              entry("Ana María", "ana@example.org", "€ 5")}));
+  EXPECT_NE(run.err.find("; NOTE 1 not carried"), std::string::npos) << run.err;
 }
 
 // A file that is not the format named, or none at all, is refused with what
@@ -422,6 +444,10 @@ TEST_F(Import, CharactersWithoutAByteInEveryField) {
        CODE_ERROR,
        "holds 1 character the index cannot hold",
        ""},
+      {{"--name", "Łukasz", "--address", "https://l.example/", "--what", "a\nb"},
+       CODE_ERROR,
+       "--what: holds a line break or control character; nothing added",
+       ""},
       {{"--name", "Host", "--address", "https://bücher.example/日"},
        CODE_DONE,
        "stored in the form browsers use",
@@ -457,11 +483,16 @@ TEST_F(Import, CharactersWithoutAByteInEveryField) {
 
 // Files made to hang or exhaust an import are refused at once with a message.
 TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
-  auto nested = [](std::size_t depth) {
+  auto folders = [](std::size_t depth) {
     std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n";
     for (std::size_t i = 0; i < depth; ++i) html += "<DT><H3>f</H3><DL><p>";
     html += "<DT><A HREF=\"https://deep.example/\">Deep</A>";
     for (std::size_t i = 0; i < depth; ++i) html += "</DL><p>";
+    return html;
+  };
+  auto nested = [](const std::string& tag, std::size_t times) {
+    std::string html;
+    for (std::size_t i = 0; i < times; ++i) html += tag;
     return html;
   };
   auto arrays = [](std::size_t depth) {
@@ -476,9 +507,18 @@ TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
     int code;
     const char* message;
   } cases[] = {
-      {"folders 1000 deep", nested(1000), CODE_DONE, "1 entries imported"},
-      {"folders 5000 deep", nested(5000), CODE_ERROR,
-       "folders nested 5000 deep, more than the 1000"},
+      {"folders 1000 deep", folders(1000), CODE_DONE, "1 entries imported"},
+      {"folders 5000 deep", folders(5000), CODE_ERROR,
+       "folders or other elements nested 5000 deep, more than the 1000"},
+      {"divisions 100000 deep",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>" + nested("<div>", 100000), CODE_ERROR,
+       "nested 100001 deep, more than the 1000"},
+      {"bold 100000 deep", "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n" + nested("<b>", 100000),
+       CODE_ERROR, "nested 100000 deep, more than the 1000"},
+      {"100000 links left open",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>" +
+           nested("<DT><A HREF=\"https://open.example/\">open<p>", 100000),
+       CODE_DONE, "99999 duplicates skipped"},
       {"JSON 1000 deep", arrays(998), CODE_NOTHING, "no entry found"},
       {"JSON 100000 deep", arrays(100000), CODE_ERROR, "nested more than 1000 deep"},
       {"JSON of two million values", manyValues, CODE_ERROR, "more than 2000000 values"},

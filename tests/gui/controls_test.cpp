@@ -209,23 +209,44 @@ TEST_F(DialogTest, EditsRefuseWhatWindows1252CannotHoldAndKeepTheirLimit) {
     const char* name;
     std::function<void()> act;
     const char* expected;
+    std::vector<std::string> beeps;  // what the user heard, one a refusal
   };
   const Case cases[] = {
-      {"typed, one refused", [&] { type(QString::fromUtf8("ab\u4e2dc")); }, "abc"},
-      {"the limit counts characters", [&] { type(QString::fromUtf8("\u00e9\u20acxy")); },
-       "abc\u00e9\u20ac"},
+      {"typed, one refused",
+       [&] { type(QString::fromUtf8("ab\u4e2dc")); },
+       "abc",
+       {"beep\tcharacter"}},
+      {"the limit counts characters",
+       [&] { type(QString::fromUtf8("\u00e9\u20acxy")); },
+       "abc\u00e9\u20ac",
+       {"beep\tlimit", "beep\tlimit"}},
       {"a paste with a refused character is refused whole",
        [&] {
          edit->clear();
          edit->insert(QString::fromUtf8("x\u4e2dy"));
        },
-       ""},
-      {"a paste is cut at the limit", [&] { edit->insert("123456789"); }, "12345"},
+       "",
+       {"beep\tcharacter"}},
+      {"a paste is cut at the limit", [&] { edit->insert("123456789"); }, "12345", {"beep\tlimit"}},
+      {"a paste that fits is heard not at all",
+       [&] {
+         edit->clear();
+         edit->insert("12345");
+       },
+       "12345",
+       {}},
   };
+  platform::seams().silent = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    platform::clearTrace();
     c.act();
     EXPECT_EQ(GetDlgItemText(dialog, 1004), c.expected);
+    std::vector<std::string> heard;
+    for (const auto& e : platform::traceEvents()) {
+      if (e.kind == "beep") heard.push_back(e.line());
+    }
+    EXPECT_EQ(heard, c.beeps);
   }
 
   // A limit set after the text was filled in does not cut it; it stops growth.

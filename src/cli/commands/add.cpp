@@ -30,7 +30,7 @@ int add(const AddOptions& o) {
       formats::keptEntry({o.name, o.address, o.what, ""}, kind,
                          o.strict ? formats::FieldMode::Strict : formats::FieldMode::Typed, notes);
   if (notes.refusedFields > 0)
-    throw Failure{EXIT_ERROR, "--" + notes.lines.front() + "; nothing added"};
+    throw Failure{EXIT_ERROR, "--" + notes.refusals.front() + "; nothing added"};
   const IndexEntry& entry = *kept.entry;
   const IndexLock lock = lockForChange(o.file, Missing::IsNew);
   std::vector<IndexEntry> entries = loadIndex(o.file, Use::Rewrite, true);

@@ -1,6 +1,8 @@
 // import: bookmarks or addresses from an outside file or a browser's profile,
 // by the field rule (lenient, or strict with --strict), duplicates skipped;
 // every address is stored exactly or written to the rejects file.
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,16 @@ std::string rejectsPath(const ImportOptions& o, const std::string& format) {
   return base + ".rejects." + extension;
 }
 
+// Whether two paths name one file (or, for a file not made yet, one path).
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat x {
+  }, y{};
+  if (::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0) {
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  }
+  return a == b;
+}
+
 std::string plural(std::size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -159,6 +171,12 @@ int import(const ImportOptions& o) {
   std::string rejects;
   if (!rejected.empty()) {
     rejects = rejectsPath(o, source.format);
+    for (const std::string& other : {source.name, o.output}) {
+      if (sameFile(rejects, other)) {
+        throw Failure{EXIT_ERROR, "the rejects file " + rejects + " would replace " + other +
+                                      "; give --rejects another file; nothing imported"};
+      }
+    }
     for (const std::string& line : rejectReports) note(line + "; written to " + rejects);
     const Status written = replaceFile(rejects, formats::itemsText(source.format, rejected));
     if (!written) {
@@ -220,7 +238,8 @@ Run setupImport(CLI::App& command) {
       "Windows-1252 cannot hold: in the form browsers use) or not at all: an entry whose address "
       "the index cannot hold goes to the rejects file, in the input's own format. In a name or "
       "What?, a line break or control character is stored as a space, a character that cannot be "
-      "held in Latin letters, and a field too long is cut; each is reported. Duplicates by add's "
+      "held in its nearest Latin letters, and a field too long is cut; each is reported. "
+      "Duplicates by add's "
       "rule are skipped and counted; the file is written atomically or not at all. Exit 1 when "
       "the input holds no entry (nothing written), 2 when it is not the format named.");
   command.add_option("INPUT", o->input, "The file to import, - for stdin");

@@ -163,6 +163,7 @@ class Heard:
 def main():
     heard = Heard()
     frame = wait_until("the main window on the bus", lambda: window_named("LinkDex v3.3"))
+    check(role(frame) == "frame", f"the main window reads as a {role(frame)}")
 
     # The 19 toolbar buttons, in their order, by name and help.
     bar = wait_until("the toolbar", lambda: first(frame, lambda n: role(n) == "tool bar"))
@@ -212,6 +213,7 @@ def main():
     key("i")
     dialog = wait_until("the entry dialog",
                         lambda: window_named("LinkDex v3.3 - INPUT [Web Sites]"))
+    check(role(dialog) == "dialog", f"the entry dialog reads as a {role(dialog)}")
     fields = [n for n in walk(dialog) if role(n) == "text"]
     labels = [f.get_name() for f in fields]
     check(labels == ["Name", "Address", "What?"], f"the entry fields are named {labels}")

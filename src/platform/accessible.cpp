@@ -282,6 +282,13 @@ QAccessibleInterface* factory(const QString& /*className*/, QObject* object) {
   if (w->objectName() == QLatin1String(platform::names::CLIENT_AREA)) {
     return new ClientAccessible(w);
   }
+  // The windows read as a frame and as dialogs, not as bare panes.
+  if (w->isWindow() && w == platform::detail::mainWidget()) {
+    return new QAccessibleWidget(w, QAccessible::Window);
+  }
+  if (w->isWindow() && w->objectName() == QLatin1String(platform::names::CONTROL_DIALOG)) {
+    return new QAccessibleWidget(w, QAccessible::Dialog);
+  }
   const QVariant command = w->property("linkdexCommand");
   if (command.isValid() && qobject_cast<QToolBar*>(w->parentWidget())) {
     return new ToolbarButtonAccessible(w, command.toInt());

@@ -197,6 +197,14 @@ void ImageButton::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), background_);
   const QImage& picture = isDown() ? pressed : up;
   if (!picture.isNull()) p.drawImage(0, 0, picture);
+  // The keys' place is seen: a dotted frame inside the picture, as on the
+  // text buttons.
+  if (hasFocus()) {
+    QPen dotted(Qt::black);
+    dotted.setStyle(Qt::DotLine);
+    p.setPen(dotted);
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
+  }
 }
 
 }  // namespace platform::detail

@@ -71,7 +71,8 @@ class OldButton : public ControlButton {
   int id_;
 };
 
-// Two pictures, up and pressed, at the top-left corner; no focus look.
+// Two pictures, up and pressed, at the top-left corner; a dotted frame
+// inside them while it has the focus.
 class ImageButton : public ControlButton {
  public:
   ImageButton(QWidget* parent, COLORREF background);

@@ -141,6 +141,10 @@ TEST_F(AccessibleTest, FieldsAreNamedByTheLabelOnTheirLeftWithTheirLimit) {
     EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.id;
   }
   EXPECT_EQ(item(1004)->text(QAccessible::Description), "At most 60 characters");
+  QAccessibleInterface* box = of(platform::detail::widgetOf(dialog));
+  EXPECT_EQ(box->role(), QAccessible::Dialog);
+  EXPECT_EQ(box->text(QAccessible::Name), "Entry");
+  EXPECT_EQ(of(platform::detail::mainWidget())->role(), QAccessible::Window);
 
   EXPECT_EQ(item(1010)->text(QAccessible::Name), "") << "a bare picture says nothing";
   setAccessibleText(GetDlgItem(dialog, 1010), "EXIT", "Leave the items");

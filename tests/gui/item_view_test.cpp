@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +82,10 @@ TEST_F(ItemViewTest, ImageButtonsShowTheirUpAndPressedPictures) {
     poll.stop();
     looked = true;
     QWidget* widget = platform::detail::widgetOf(dialog);
+    // The pictures themselves, without the focus frame: once the dialog has
+    // the keys, nothing takes them back.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     auto grabControl = [&](int id) {
       const QRect at = platform::detail::widgetOf(GetDlgItem(dialog, id))->geometry();
       return widget->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(at);
@@ -105,6 +111,64 @@ TEST_F(ItemViewTest, ImageButtonsShowTheirUpAndPressedPictures) {
   }
   EXPECT_TRUE(looked);
   EXPECT_EQ(platform::detail::activeDialog(), nullptr);
+}
+
+// The picture buttons are reached by Tab with the focus seen on them, and a
+// screen reader reads each by name.
+TEST_F(ItemViewTest, PictureButtonsShowTheFocusAndReadByName) {
+  const struct {
+    int id;
+    const char* up;
+    const char* name;
+  } buttons[] = {
+      {1007, "BITMAP_10", "PREV"},
+      {1008, "BITMAP_8", "NEXT"},
+      {1009, "BITMAP_6", "GOTO"},
+      {1010, "BITMAP_4", "EXIT"},
+  };
+  bool looked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    HWND dialog = platform::detail::activeDialog();
+    if (!dialog) return;
+    poll.stop();
+    looked = true;
+    QWidget* widget = platform::detail::widgetOf(dialog);
+    auto button = [&](int id) { return platform::detail::widgetOf(GetDlgItem(dialog, id)); };
+    auto grabControl = [&](int id) {
+      return widget->grab()
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32)
+          .copy(button(id)->geometry());
+    };
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(b.id);
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button(b.id));
+      if (!iface) {
+        ADD_FAILURE() << "no accessible interface";
+        continue;
+      }
+      EXPECT_EQ(iface->role(), QAccessible::Button);
+      EXPECT_EQ(iface->text(QAccessible::Name), b.name);
+      EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+    }
+    // Failures below still leave by EXIT, so that the dialog never waits.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+    EXPECT_TRUE(button(1010)->hasFocus()) << "EXIT has the keys first";
+    EXPECT_NE(grabControl(1010), picture("BITMAP_4")) << "and shows it";
+    EXPECT_EQ(grabControl(1007), picture("BITMAP_10"));
+    QTest::keyClick(button(1010), Qt::Key_Tab);
+    EXPECT_TRUE(button(1007)->hasFocus()) << "Tab goes round to PREV";
+    EXPECT_NE(grabControl(1007), picture("BITMAP_10"));
+    EXPECT_EQ(grabControl(1010), picture("BITMAP_4"));
+    QTest::mouseClick(button(1010), Qt::LeftButton);
+  });
+  poll.start(5);
+  {
+    BorrowedEntries borrowed(IndexKind::Web);
+    showItemDialog("2");
+  }
+  EXPECT_TRUE(looked);
 }
 
 }  // namespace

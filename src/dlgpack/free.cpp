@@ -77,6 +77,7 @@ std::int16_t FREE(std::string& buffer, std::int32_t windowWidth, std::int32_t cl
   dlgpack::UtilityDialog dialog(platform::names::FREE, title, QStringLiteral("(all volumes)"));
   auto* table = new QTreeWidget;
   table->setObjectName(platform::names::UTILITY_LIST);
+  table->setAccessibleName(QStringLiteral("Volumes and their free space"));
   table->setRootIsDecorated(false);
   table->setHeaderLabels({QStringLiteral("Volume"), QStringLiteral("Type"), QStringLiteral("Free"),
                           QStringLiteral("Size")});

@@ -9,16 +9,21 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/index_store.h"
+#include "dlgpack/dlgpack.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/testing.h"
 #include "platform/toolbar.h"
 #include "platform/window.h"
@@ -224,6 +229,43 @@ TEST(ToolbarNames, ButtonsAreNamedByBubbleTextAndDescribedByMenuHelp) {
   }
   EXPECT_EQ(toolbarButtonHelp(911).find("Free Space"), 0U) << "Utils names all six utilities";
   EXPECT_NE(toolbarButtonHelp(911).find("Directory"), std::string::npos);
+}
+
+// Every control a reader can reach in the utilities' dialogs says what it is.
+void expectEveryControlNamed(QAccessibleInterface* node, int depth = 0) {
+  if (!node || depth > 12) return;
+  static const QAccessible::Role named[] = {QAccessible::EditableText, QAccessible::List,
+                                            QAccessible::Tree,         QAccessible::Table,
+                                            QAccessible::Button,       QAccessible::CheckBox};
+  const QAccessible::State state = node->state();
+  if (state.focusable && !state.invisible &&
+      std::find(std::begin(named), std::end(named), node->role()) != std::end(named)) {
+    EXPECT_FALSE(node->text(QAccessible::Name).isEmpty())
+        << "a role " << node->role() << " control without a name";
+  }
+  for (int i = 0; i < node->childCount(); ++i) expectEveryControlNamed(node->child(i), depth + 1);
+}
+
+TEST_F(AccessibleTest, TheUtilitiesDialogsNameEveryControl) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  std::string buffer, drive;
+  const Case cases[] = {
+      {platform::names::FREE, [&] { FREE(buffer, 1024, 60, drive, -1); }},
+      {platform::names::MAKE, [] { MAKE("/nonexistent-folder-for-a-test/", 1024, 60); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gui_test::ModalDriver driver(gui_test::modalNamed(c.name), [](QWidget* dialog) {
+      expectEveryControlNamed(QAccessible::queryAccessibleInterface(dialog));
+      qobject_cast<QDialog*>(dialog)->reject();
+    });
+    c.open();
+    EXPECT_TRUE(driver.acted());
+    EXPECT_FALSE(driver.timedOut());
+  }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ struct Seams {
   std::optional<LocalTime> now;
   std::optional<std::int64_t> epochMs;    // the wall clock short timers align to, ms since 1970
   std::optional<std::string> dataFolder;  // in place of the install's share folder
+  // How long the volumes are waited for in all: tests on a loaded machine
+  // give those that do answer all the time they need.
+  std::optional<int> volumeAnswerMs;
 };
 Seams& seams();
 void resetSeams();

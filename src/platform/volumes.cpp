@@ -91,6 +91,7 @@ std::vector<VolumeAnswer> askVolumes(const std::vector<std::string>& roots, int 
       asking->answered.notify_all();
     }).detach();
   }
+  if (seams().volumeAnswerMs) boundMs = *seams().volumeAnswerMs;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   std::unique_lock<std::mutex> held(asking->lock);
   while (asking->left > 0 && std::chrono::steady_clock::now() < deadline) {

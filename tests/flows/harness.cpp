@@ -221,6 +221,8 @@ Story::Story() {
   s.printerPorts = std::array<int, 4>{0, 0, 0, 0};
   s.profileDevice = ",,,";
   s.now = platform::LocalTime{1998, 3, 4, 3, 13, 5, 9};
+  // Every volume of a story answers; a loaded machine may take its time.
+  s.volumeAnswerMs = 120000;
 }
 
 Story::~Story() {

@@ -86,6 +86,8 @@ class UtilitiesTest : public ::testing::Test {
   void SetUp() override {
     platform::clearTrace();
     platform::resetSeams();
+    // The volumes of these tests answer; a loaded machine may take its time.
+    platform::seams().volumeAnswerMs = 120000;
     here = folder.path() + "/";
     // The trash and home of the tests are their own, never the user's.
     for (const char* name : {"HOME", "XDG_DATA_HOME"}) {

@@ -79,6 +79,9 @@ class SilentVolume : public UtilitiesTest {
  protected:
   void SetUp() override {
     UtilitiesTest::SetUp();
+    // One volume never answers: the bound is what lets the dialogs come up,
+    // long enough for the others to answer on a loaded machine.
+    platform::seams().volumeAnswerMs = 8000;
     const char* outer = ::getenv("LINKDEX_OUTER_MOUNTS");
     struct stat self {};
     if (outer == nullptr || ::stat("/proc/self/ns/mnt", &self) != 0 ||

@@ -232,7 +232,7 @@ TEST_F(AtomicReplace, TheFolderIsFlushedAfterTheLastRename) {
     put(path("web.idx"), OLD);
     std::vector<std::string> calls;
     fileFaults().beforeCall = [&](const char* call) { calls.emplace_back(call); };
-    replaceFile(path("web.idx"), NEW, withBackup ? path("web.bak") : "");
+    ASSERT_TRUE(replaceFile(path("web.idx"), NEW, withBackup ? path("web.bak") : "").ok());
     fileFaults().beforeCall = nullptr;
     EXPECT_EQ(contents(path("web.idx")), NEW);
     ASSERT_FALSE(calls.empty());

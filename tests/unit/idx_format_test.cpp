@@ -342,7 +342,9 @@ TEST_F(IdxReader, TheCheckNamesTheLineAndWhyItWasNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const IdxFile file = readIdxChecked(write(c.name, c.bytes), 2);
+    Result<IdxFile> read = readIdxChecked(write(c.name, c.bytes), 2);
+    ASSERT_TRUE(read.ok());
+    const IdxFile& file = read.value();
     EXPECT_EQ(file.check.problem, c.problem);
     EXPECT_EQ(file.check.line, c.lineNumber);
     EXPECT_EQ(file.check.entries, c.lineNumber == 2 ? 1 : 2);

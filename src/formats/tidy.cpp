@@ -25,17 +25,28 @@ std::string tidyAddress(std::string_view address) {
   std::size_t end = address.find('#');
   if (end == std::string_view::npos) end = address.size();
   if (query == std::string_view::npos || query > end) return std::string(address);
+  // The parameters between '&' or ';' separators: only the tracking ones go,
+  // the others stay exactly as written, each after the separator before it.
   std::string kept;
+  bool removed = false, first = true;
   std::size_t at = query + 1;
-  while (at <= end) {
-    std::size_t next = address.find('&', at);
+  char separator = 0;
+  for (;;) {
+    std::size_t next = address.find_first_of("&;", at);
     if (next == std::string_view::npos || next > end) next = end;
     const std::string_view parameter = address.substr(at, next - at);
-    if (!parameter.empty() && !isTracking(parameter)) {
-      kept += (kept.empty() ? "" : "&") + std::string(parameter);
+    if (!parameter.empty() && isTracking(parameter)) {
+      removed = true;
+    } else {
+      if (!first) kept += separator;
+      kept += parameter;
+      first = false;
     }
+    if (next == end) break;
+    separator = address[next];
     at = next + 1;
   }
+  if (!removed) return std::string(address);
   std::string out(address.substr(0, query));
   if (!kept.empty()) out += "?" + kept;
   out += address.substr(end);

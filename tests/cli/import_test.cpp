@@ -269,6 +269,9 @@ TEST_F(Import, TidyRemovesOnlyTrackingParameters) {
       {"https://a.example/#frag?utm_source=x", "https://a.example/#frag?utm_source=x"},
       {"https://a.example/?UTM_Source=x&q=utm_source", "https://a.example/?q=utm_source"},
       {"https://a.example/?butm_source=1", "https://a.example/?butm_source=1"},
+      // Separated by ';' too; what is kept stays as written, empty parameters included.
+      {"https://a.example/?a=&b&utm_x=1;c=2", "https://a.example/?a=&b;c=2"},
+      {"https://a.example/?x=1&&utm_x=1", "https://a.example/?x=1&"},
   };
   std::string csv = "url,title\n";
   std::vector<IndexEntry> expected;
@@ -282,7 +285,7 @@ TEST_F(Import, TidyRemovesOnlyTrackingParameters) {
   const CliRun run = cli({"import", path("in.csv"), "-o", path("web.idx"), "--tidy"});
   EXPECT_EQ(run.code, CODE_DONE) << run.err;
   EXPECT_EQ(readFile(path("web.idx")), idx(expected));
-  EXPECT_NE(run.err.find("4 addresses shortened by --tidy"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("6 addresses shortened by --tidy"), std::string::npos) << run.err;
   // Too long even without them: the rejects file has the address as it was read.
   const std::string tracked =
       "https://a.example/" + std::string(50, 'p') + "?utm_source=x&fbclid=y";

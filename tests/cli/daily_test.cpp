@@ -385,8 +385,9 @@ TEST_F(Daily, EveryCommandThatSaysSomethingSaysItAsJson) {
   ASSERT_EQ(summary["skipped"].size(), 1u);
   EXPECT_NE(summary["skipped"][0].get<std::string>().find("line 5: no address"), std::string::npos);
   EXPECT_EQ(summary["changed_fields"], 1);
-  ASSERT_EQ(summary["changes"].size(), 1u);
-  EXPECT_NE(summary["changes"][0].get<std::string>().find("line 4: name:"), std::string::npos);
+  ASSERT_EQ(summary["transliterated"].size(), 1u);
+  EXPECT_NE(summary["transliterated"][0].get<std::string>().find("line 4: name:"),
+            std::string::npos);
 
   // A refusal says nothing on stdout, so a script never reads half a document.
   for (const std::vector<std::string>& args :

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -479,6 +481,62 @@ TEST_F(Import, CharactersWithoutAByteInEveryField) {
   EXPECT_EQ(run.code, CODE_DONE) << run.err;
   EXPECT_EQ(readFile(dir / "mail.idx"), idx({entry("Ulia", "julia@example.org")}));
   EXPECT_NE(readFile(dir / "mail.rejects.vcf").find("EMAIL:юлия@пример.рф"), std::string::npos);
+}
+
+// The JSON summary lists each kind of change apart, every report as it is on
+// stderr, and each rejected entry with its address and why.
+TEST_F(Import, TheJsonSummaryListsEachKindOfChange) {
+  const std::string longAddress = "https://d.example/" + std::string(70, 'x');
+  const struct {
+    std::string row;   // url,title,note
+    const char* list;  // where its report is; empty: none
+    std::string report;
+  } cases[] = {
+      {"https://a.example/,\"two\nlines\",", "changed",
+       "line 2: name: a line break or control character stored as a space"},
+      {"https://b.example/," + std::string(70, 'N') + ",", "cut",
+       "line 4: name: 70 characters cut to 60"},
+      {"https://c.example/,Łukasz,", "transliterated",
+       "line 5: name: 1 character the index cannot hold, written in Latin letters: 'Ł' as 'L'"},
+      {"https://日本.example/,Host,", "changed",
+       "line 6: address: 2 characters the index cannot hold, stored in the form browsers use"},
+      {"https://e.example/,Plain," + std::string(130, 'w'), "cut",
+       "line 7: what: 130 characters cut to 120"},
+      {longAddress + ",Long,", "rejected", ""},
+      {"https://f.example/,Fine,", "", ""},
+  };
+  std::string csv = "url,title,note\n";
+  for (const auto& c : cases) csv += c.row + "\n";
+  writeFile(dir / "in.csv", csv);
+  const CliRun run = cli({"import", path("in.csv"), "-o", path("web.idx"), "--json"});
+  ASSERT_EQ(run.code, CODE_DONE) << run.err;
+  const nlohmann::json summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["imported"], 6);
+  EXPECT_EQ(summary["changed_fields"], 5);
+  EXPECT_EQ(summary["latin_fields"], 1);
+  std::map<std::string, std::vector<std::string>> expected;
+  for (const auto& c : cases) {
+    if (!c.report.empty()) expected[c.list].push_back(c.report);
+  }
+  for (const char* list : {"changed", "cut", "transliterated"}) {
+    SCOPED_TRACE(list);
+    EXPECT_EQ(summary[list].get<std::vector<std::string>>(), expected[list]);
+    for (const std::string& report : expected[list]) {
+      EXPECT_NE(run.err.find("linkdex-cli: " + report + "\n"), std::string::npos) << run.err;
+    }
+  }
+  ASSERT_EQ(summary["rejected"].size(), 1u);
+  EXPECT_EQ(summary["rejected"][0]["where"], "line 8");
+  EXPECT_EQ(summary["rejected"][0]["address"], longAddress);
+  EXPECT_EQ(summary["rejected"][0]["why"], "has 88 characters, more than the 60 an address holds");
+  EXPECT_EQ(summary["rejects"], path("web.rejects.csv"));
+  // The summary line says the same counts.
+  EXPECT_NE(run.err.find(": 6 entries imported into " + path("web.idx") +
+                         ", 0 duplicates skipped, 0 items skipped, 5 fields changed (1 field "
+                         "written in Latin letters), 1 address the index cannot hold written to " +
+                         path("web.rejects.csv") + "\n"),
+            std::string::npos)
+      << run.err;
 }
 
 // Files made to hang or exhaust an import are refused at once with a message.

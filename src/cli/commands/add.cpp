@@ -48,7 +48,7 @@ int add(const AddOptions& o) {
   }
   entries.push_back(entry);
   saveIndex(o.file, entries, o.backup);
-  for (const std::string& line : notes.lines) note("--" + line);
+  for (const formats::Change& line : notes.lines) note("--" + line.text);
   const auto item = static_cast<std::int32_t>(entries.size());
   note(shownName(o.file) + ": item " + std::to_string(item) + " added");
   if (o.json)

@@ -434,6 +434,38 @@ TEST_F(Daily, AnUnknownWordIsNamedWithTheNearestOneKnown) {
   EXPECT_EQ(bytes("web.idx"), idx({SMITH}));
 }
 
+// Where -W and -E stand in for FILE, the help says so; with neither, the
+// usage error is the parser's own, as before.
+TEST_F(Daily, TheHelpOffersMinusWAndMinusEForFile) {
+  const struct {
+    const char* command;
+    std::string shown;    // in --help
+    std::string missing;  // the usage error with neither FILE nor -W/-E
+  } cases[] = {
+      {"list", "Usage: linkdex-cli list [OPTIONS] FILE|-W|-E\n", "list: FILE is required"},
+      {"add", "Usage: linkdex-cli add [OPTIONS] FILE|-W|-E\n", "add: FILE is required"},
+      {"verify", "Usage: linkdex-cli verify [OPTIONS] FILE...|-W|-E\n", "verify: FILE is required"},
+      {"query", "Usage: linkdex-cli query [OPTIONS] FILE|-W|-E TEXT...\n",
+       "query: FILE is required"},
+      {"import", "-o,--output TEXT            IDX file written; required unless -W or -E is given",
+       "import: --output is required"},
+  };
+  for (const auto& c : cases) {
+    const CliRun help = cli({c.command, "--help"});
+    EXPECT_NE(help.out.find(c.shown), std::string::npos) << help.out;
+    for (const char* required :
+         {"FILE TEXT REQUIRED", "FILE TEXT ... REQUIRED", "output TEXT REQUIRED"}) {
+      EXPECT_EQ(help.out.find(required), std::string::npos) << help.out;
+    }
+    const CliRun run = cli({c.command});
+    EXPECT_EQ(run.code, 2) << c.command;
+    EXPECT_NE(run.err.find(c.missing), std::string::npos) << run.err;
+  }
+  // A command -W and -E do not apply to keeps its plain usage.
+  EXPECT_NE(cli({"merge", "--help"}).out.find("Usage: linkdex-cli merge [OPTIONS] FILES...\n"),
+            std::string::npos);
+}
+
 // ---- shell completions ----
 
 // What the bash completion offers for a command line, the word under the

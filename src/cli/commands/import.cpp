@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands/command.h"
+#include "cli/commands/options.h"
 #include "cli/exit_codes.h"
 #include "cli/index_file.h"
 #include "cli/input.h"
@@ -282,16 +283,14 @@ Run setupImport(CLI::App& command) {
       "rule are skipped and counted; the file is written atomically or not at all. Exit 1 when "
       "the input holds no entry (nothing written), 2 when it is not the format named.");
   command.add_option("INPUT", o->input, "The file to import, - for stdin");
-  command
-      .add_option("--format", o->format,
-                  "html, csv, vcard or json; default: told from the content, which must "
-                  "agree when it is given")
-      ->check(CLI::IsMember({"html", "csv", "vcard", "json"}));
-  command
-      .add_option("--from", o->from,
-                  "firefox (places.sqlite and its write-ahead log, read from a private copy) or "
-                  "chromium (Bookmarks JSON, Chromium's or Chrome's)")
-      ->check(CLI::IsMember({"firefox", "chromium"}));
+  choiceOption(command, "--format", o->format,
+               "html, csv, vcard or json; default: told from the content, which must agree when "
+               "it is given",
+               {"html", "csv", "vcard", "json"});
+  choiceOption(command, "--from", o->from,
+               "firefox (places.sqlite and its write-ahead log, read from a private copy) or "
+               "chromium (Bookmarks JSON, Chromium's or Chrome's)",
+               {"firefox", "chromium"});
   command.add_option("--profile", o->profile,
                      "The profile folder; default: from ~/.mozilla/firefox/profiles.ini, or "
                      "~/.config/chromium/Default (then ~/.config/google-chrome/Default)");
@@ -302,15 +301,11 @@ Run setupImport(CLI::App& command) {
   command.add_flag("--tidy", o->tidy,
                    "Remove tracking parameters (utm_*, fbclid, gclid, mc_cid, mc_eid, igshid "
                    "and the like) from Web addresses first");
-  command
-      .add_option("--kind", o->kind,
-                  "The duplicate rule; default: email when the file name holds \"mail\" "
-                  "or the input holds contacts, else web")
-      ->check(CLI::IsMember({"web", "email"}));
+  kindOption(command, o->kind, "the file name holds \"mail\" or the input holds contacts");
   command.add_flag("--strict", o->strict,
                    "Refuse, writing nothing, when any field would be changed or cut or any "
                    "address rejected (add's rule)");
-  command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  backupOption(command, o->backup);
   command.add_flag("--json", o->json,
                    "The summary as JSON on stdout: source, output, imported, duplicates, "
                    "skipped (each item and why), rejected (each entry, its address and why), "

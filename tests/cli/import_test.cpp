@@ -123,7 +123,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
         entry("Bob Q. Builder", "bob@example.org")},
        "",
        {},
-       {"4 entries imported", "1 items skipped", "line 4: a contact without an e-mail address",
+       {"4 entries imported", "1 item skipped", "line 4: a contact without an e-mail address",
         "columns not used: Nickname, Birthday, Group Membership, E-mail 1 - Type, E-mail 2 - "
         "Type, Phone 1 - Type, Phone 1 - Value"}},
       {"google.csv",
@@ -158,7 +158,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
        {entry("A story", "https://paper.example/story", "Unread")},
        "instapaper.rejects.csv",
        {"https://paper.example/very/long/path/to/a/story/that/does/not/fit/into/sixty/bytes"},
-       {"1 entries imported", "columns not used: Selection, Timestamp"}},
+       {"1 entry imported", "columns not used: Selection, Timestamp"}},
       {"bookmarks.csv",
        {entry("Tools", "https://tools.example/", "[tools, build]: Handy"),
         entry("Guide", "https://docs.example/guide?fbclid=abc123&page=2&gclid=xyz", "[docs]")},
@@ -183,7 +183,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
        {"https://social.example/user/someone/a-bookmark-with-a-very-long-address-indeed",
         "https://news.example/item?id=7&amp;utm_source=newsletter&amp;utm_campaign=x&amp;mc_eid=42",
         "https://日本.example/パス/とても/長い/道/です/から/入らない/でしょう"},
-       {"4 entries imported", "1 fields changed", "3 addresses the index cannot hold",
+       {"4 entries imported", "1 field changed", "3 addresses the index cannot hold",
         "line 18: address: 3 characters the index cannot hold, stored in the form browsers use",
         "line 19: address: has 214 characters"}},
       {"backup.json",
@@ -193,7 +193,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
         entry("Bücher", "https://bücher.example/straße?q=ä", "Other Bookmarks")},
        "backup.rejects.html",
        {"https://long.example/a/path/that/is/far/too/long/for/the/sixty/bytes/of/an/address"},
-       {"4 entries imported", "1 items skipped", "bookmark 7: a saved query"}},
+       {"4 entries imported", "1 item skipped", "bookmark 7: a saved query"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -565,7 +565,7 @@ TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
     int code;
     const char* message;
   } cases[] = {
-      {"folders 1000 deep", folders(1000), CODE_DONE, "1 entries imported"},
+      {"folders 1000 deep", folders(1000), CODE_DONE, "1 entry imported"},
       {"folders 5000 deep", folders(5000), CODE_ERROR,
        "folders or other elements nested 5000 deep, more than the 1000"},
       {"divisions 100000 deep",

@@ -130,10 +130,11 @@ struct Summary {
   }
 
   std::string line() const {
-    std::string text = source + ": " + std::to_string(imported) + " entries imported into " +
-                       output + ", " + std::to_string(duplicates) + " duplicates skipped, " +
-                       std::to_string(skipped.size()) + " items skipped, " +
-                       std::to_string(notes.changedFields) + " fields changed";
+    std::string text = source + ": " + plural(imported, "entry", "entries") + " imported into " +
+                       output + ", " + plural(duplicates, "duplicate", "duplicates") +
+                       " skipped, " + plural(skipped.size(), "item", "items") + " skipped, " +
+                       plural(static_cast<std::size_t>(notes.changedFields), "field", "fields") +
+                       " changed";
     if (notes.latinFields > 0) {
       text += " (" + plural(static_cast<std::size_t>(notes.latinFields), "field", "fields") +
               " written in Latin letters)";
@@ -228,7 +229,8 @@ int import(const ImportOptions& o) {
   for (const formats::Change& line : notes.lines) note(line.text);
   for (const std::string& line : summary.skipped) note(line + ", skipped");
   if (o.strict && notes.changedFields > 0) {
-    throw refusal(std::to_string(notes.changedFields) + " fields would change (--strict)");
+    throw refusal(plural(static_cast<std::size_t>(notes.changedFields), "field", "fields") +
+                  " would change (--strict)");
   }
   if (entries.size() > static_cast<std::size_t>(INDEX_SLOTS)) {
     throw refusal(std::to_string(entries.size()) + " entries would exceed the " +

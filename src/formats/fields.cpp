@@ -248,6 +248,14 @@ IndexEntry entryOf(const Imported& item, FieldMode mode, Notes& notes) {
   return makeEntry(name, address, what);
 }
 
+void Notes::add(const Notes& other) {
+  lines.insert(lines.end(), other.lines.begin(), other.lines.end());
+  refusals.insert(refusals.end(), other.refusals.begin(), other.refusals.end());
+  changedFields += other.changedFields;
+  refusedFields += other.refusedFields;
+  latinFields += other.latinFields;
+}
+
 Imported trimmedItem(const Imported& item) {
   return {trimmedEnds(item.name), trimmedEnds(item.address), trimmedEnds(item.what), item.where};
 }

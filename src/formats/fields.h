@@ -67,6 +67,9 @@ struct Notes {
   int refusedFields = 0;              // fields refused
   std::vector<std::string> refusals;  // the reports of the refusals, as in lines
   int latinFields = 0;                // fields with characters written in Latin letters
+
+  // The notes of other after these.
+  void add(const Notes& other);
 };
 
 // The entry the three fields become by the rule, or nothing with the reason

@@ -537,6 +537,19 @@ TEST_F(Import, TheJsonSummaryListsEachKindOfChange) {
                          path("web.rejects.csv") + "\n"),
             std::string::npos)
       << run.err;
+  // Again: every entry is a duplicate, so no field of the index was changed.
+  const CliRun again = cli({"import", path("in.csv"), "-o", path("web.idx"), "--json"});
+  ASSERT_EQ(again.code, CODE_DONE) << again.err;
+  const nlohmann::json second = nlohmann::json::parse(again.out);
+  EXPECT_EQ(second["imported"], 0);
+  EXPECT_EQ(second["duplicates"], 6);
+  EXPECT_EQ(second["changed_fields"], 0);
+  EXPECT_EQ(second["latin_fields"], 0);
+  for (const char* list : {"changed", "cut", "transliterated"}) EXPECT_TRUE(second[list].empty());
+  EXPECT_EQ(second["rejected"].size(), 1u);
+  EXPECT_NE(again.err.find("0 fields changed, 1 address the index cannot hold"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(again.err.find("cut to"), std::string::npos) << again.err;
 }
 
 // Files made to hang or exhaust an import are refused at once with a message.

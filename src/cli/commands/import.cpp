@@ -210,7 +210,10 @@ int import(const ImportOptions& o) {
     }
     // As browsers show an untitled link, and mail clients an unnamed address.
     if (item.name.empty()) item.name = item.address;
-    const formats::Kept kept = formats::keptEntry(item, kind, mode, notes);
+    // The changes count for the entries written (and for --strict's refusal).
+    formats::Notes made;
+    const formats::Kept kept = formats::keptEntry(item, kind, mode, made);
+    if (mode == formats::FieldMode::Strict) notes.add(made);
     if (!kept.entry) {
       if (mode == formats::FieldMode::Lenient) {
         rejected.push_back(formats::trimmedItem(read));
@@ -223,6 +226,7 @@ int import(const ImportOptions& o) {
       ++summary.duplicates;
       continue;
     }
+    if (mode != formats::FieldMode::Strict) notes.add(made);
     known.insert(*kept.entry);
     entries.push_back(*kept.entry);
   }

@@ -258,6 +258,16 @@ TEST_F(Import, TheRejectsFileGivesBackTheFullAddresses) {
                  entry("https://untitled.example/page", "https://untitled.example/page"),
                  entry("Short", "https://short.example/")}));
   EXPECT_FALSE(fs::exists(path("tidy.rejects.csv")));
+  // One still too long says so, and its rejects row keeps the address as read.
+  const std::string tracked = "https://t.example/" + std::string(50, 'p') + "?utm_source=feed";
+  writeFile(dir / "long.csv", "url,title\n" + tracked + ",Long\n");
+  const CliRun longer = cli({"import", path("long.csv"), "-o", path("long.idx"), "--tidy"});
+  EXPECT_EQ(longer.code, CODE_DONE) << longer.err;
+  EXPECT_NE(longer.err.find("line 2: address: has 68 characters, more than the 60 an address "
+                            "holds, even without its tracking parameters; written to"),
+            std::string::npos)
+      << longer.err;
+  EXPECT_NE(readFile(path("long.rejects.csv")).find(tracked), std::string::npos);
 }
 
 TEST_F(Import, TidyRemovesOnlyTrackingParameters) {

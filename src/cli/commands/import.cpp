@@ -201,10 +201,12 @@ int import(const ImportOptions& o) {
       summary.skipped.push_back(item.where + ": no address (an entry needs one)");
       continue;
     }
+    bool tidied = false;
     if (o.tidy && kind == IndexKind::Web) {
       std::string tidy = formats::tidyAddress(item.address);
       if (tidy != item.address) {
         ++summary.tidied;
+        tidied = true;
         item.address = std::move(tidy);
       }
     }
@@ -218,7 +220,10 @@ int import(const ImportOptions& o) {
       if (mode == formats::FieldMode::Lenient) {
         rejected.push_back(formats::trimmedItem(read));
         if (rejected.back().name.empty()) rejected.back().name = rejected.back().address;
-        summary.rejected.push_back({item.where, rejected.back().address, kept.rejected});
+        // The reason is about the address tidied; the rejects file keeps the one read.
+        summary.rejected.push_back(
+            {item.where, rejected.back().address,
+             kept.rejected + (tidied ? ", even without its tracking parameters" : "")});
       }
       continue;
     }

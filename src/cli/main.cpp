@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       // Taken out before parsing (ownIndexArguments); here for --help.
       command->add_flag("-W,--web")->description("FILE: web.idx in the folder of your indexes");
       command->add_flag("-E,--email")->description("FILE: email.idx in the folder of your indexes");
+      showOwnIndexes(*command);
     }
   }
 

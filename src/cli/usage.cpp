@@ -111,4 +111,30 @@ void checkWords(const CLI::App& app, const std::vector<std::string>& args) {
   }
 }
 
+namespace {
+
+// The usage line names the stand-ins after the FILE they stand in for.
+class OwnIndexFormatter : public CLI::Formatter {
+ public:
+  explicit OwnIndexFormatter(const CLI::Option* file) : file_(file) {}
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    const std::string usage = Formatter::make_option_usage(opt);
+    return opt == file_ ? usage + "|-W|-E" : usage;
+  }
+
+ private:
+  const CLI::Option* file_;
+};
+
+}  // namespace
+
+void showOwnIndexes(CLI::App& command) {
+  CLI::Option* file = command.get_option_no_throw("FILE");
+  if (file == nullptr) file = command.get_option_no_throw("--output");
+  if (file == nullptr) return;
+  file->option_text(file->get_expected_max() > 1 ? "TEXT ..." : "TEXT");
+  file->description(file->get_description() + "; required unless -W or -E is given");
+  command.formatter(std::make_shared<OwnIndexFormatter>(file));
+}
+
 }  // namespace cli

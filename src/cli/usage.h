@@ -17,4 +17,10 @@ std::size_t editDistance(std::string_view a, std::string_view b);
 // of the command, naming the word and the nearest known one.
 void checkWords(const CLI::App& app, const std::vector<std::string>& args);
 
+// The help of a command whose FILE (-o FILE for import) -W and -E stand in
+// for shows it as "FILE|-W|-E", not as simply required. The parser still
+// requires it: -W and -E are given as their path before it runs, so a
+// command line with neither gets the parser's usual usage error.
+void showOwnIndexes(CLI::App& command);
+
 }  // namespace cli

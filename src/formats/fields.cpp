@@ -101,7 +101,8 @@ std::string field(const Imported& item, std::string_view name, std::string_view 
   FieldText result = fieldRule(text, width, mode);
   const std::string where =
       (item.where.empty() ? "" : item.where + ": ") + std::string(name) + ": ";
-  for (const std::string& change : result.changes) notes.lines.push_back(where + change);
+  for (const Change& change : result.changes)
+    notes.lines.push_back({change.kind, where + change.text});
   for (const std::string& refusal : result.refusals) notes.refusals.push_back(where + refusal);
   if (!result.changes.empty()) ++notes.changedFields;
   if (result.refused) ++notes.refusedFields;
@@ -117,7 +118,7 @@ FieldText fieldRule(std::string_view utf8, int width, FieldMode mode) {
   Converted c = converted(utf8, !strict);
   FieldText out;
   auto refuse = [&out](std::string phrase) {
-    out.changes.push_back(phrase);
+    out.changes.push_back({ChangeKind::Refused, phrase});
     out.refusals.push_back(std::move(phrase));
     out.refused = true;
   };
@@ -125,7 +126,8 @@ FieldText fieldRule(std::string_view utf8, int width, FieldMode mode) {
     if (refusing) {
       refuse("holds a line break or control character");
     } else {
-      out.changes.push_back("a line break or control character stored as a space");
+      out.changes.push_back(
+          {ChangeKind::Changed, "a line break or control character stored as a space"});
     }
   }
   if (c.unheldCount > 0) {
@@ -135,11 +137,12 @@ FieldText fieldRule(std::string_view utf8, int width, FieldMode mode) {
     if (strict || (refusing && c.leftOver)) {
       refuse("holds " + count + ": " + c.unheld);
     } else if (c.leftOver) {
-      out.changes.push_back(count + ", stored as '?'" +
-                            (c.latin.empty() ? "" : " where no Latin text is known") + ": " +
-                            c.unheld + (c.latin.empty() ? "" : "; in Latin letters: " + c.latin));
+      out.changes.push_back(
+          {c.latin.empty() ? ChangeKind::Changed : ChangeKind::Latin,
+           count + ", stored as '?'" + (c.latin.empty() ? "" : " where no Latin text is known") +
+               ": " + c.unheld + (c.latin.empty() ? "" : "; in Latin letters: " + c.latin)});
     } else {
-      out.changes.push_back(count + ", written in Latin letters: " + c.latin);
+      out.changes.push_back({ChangeKind::Latin, count + ", written in Latin letters: " + c.latin});
     }
     out.latin = !strict && !c.latin.empty();
   }
@@ -148,7 +151,7 @@ FieldText fieldRule(std::string_view utf8, int width, FieldMode mode) {
     if (refusing) {
       refuse("has " + size + ", more than its " + std::to_string(width));
     } else {
-      out.changes.push_back(size + " cut to " + std::to_string(width));
+      out.changes.push_back({ChangeKind::Cut, size + " cut to " + std::to_string(width)});
     }
     c.bytes.resize(static_cast<std::size_t>(width));
   }
@@ -196,16 +199,17 @@ namespace {
 std::string markedName(const Imported& item, FieldMode mode, Notes& notes) {
   std::string name = field(item, "name", item.name, NAME_WIDTH, mode, notes);
   if (!name.empty() && static_cast<unsigned char>(name.front()) == DELETED_MARK) {
+    const bool refused = mode != FieldMode::Lenient;
     notes.lines.push_back(
-        (item.where.empty() ? "" : item.where + ": ") +
-        (mode != FieldMode::Lenient
-             ? "name: begins with the character that marks a deleted entry"
-             : "name: begins with the character that marks a deleted entry, stored with a "
-               "space before it"));
+        {refused ? ChangeKind::Refused : ChangeKind::Changed,
+         (item.where.empty() ? "" : item.where + ": ") +
+             (refused ? "name: begins with the character that marks a deleted entry"
+                      : "name: begins with the character that marks a deleted entry, stored "
+                        "with a space before it")});
     ++notes.changedFields;
-    if (mode != FieldMode::Lenient) {
+    if (refused) {
       ++notes.refusedFields;
-      notes.refusals.push_back(notes.lines.back());
+      notes.refusals.push_back(notes.lines.back().text);
     }
     name.insert(name.begin(), ' ');
     if (name.size() > static_cast<std::size_t>(NAME_WIDTH)) name.resize(NAME_WIDTH);
@@ -221,8 +225,8 @@ Kept keptEntry(const Imported& item, IndexKind kind, FieldMode mode, Notes& note
   const AddressText address = addressRule(item.address, kind, mode);
   if (!address.rejected.empty()) {
     if (mode != FieldMode::Lenient) {
-      notes.lines.push_back(prefix(item) + "address: " + address.rejected);
-      notes.refusals.push_back(notes.lines.back());
+      notes.lines.push_back({ChangeKind::Refused, prefix(item) + "address: " + address.rejected});
+      notes.refusals.push_back(notes.lines.back().text);
       ++notes.changedFields;
       ++notes.refusedFields;
     }
@@ -230,7 +234,7 @@ Kept keptEntry(const Imported& item, IndexKind kind, FieldMode mode, Notes& note
   }
   const std::string name = markedName(item, mode, notes);
   if (!address.change.empty()) {
-    notes.lines.push_back(prefix(item) + "address: " + address.change);
+    notes.lines.push_back({ChangeKind::Changed, prefix(item) + "address: " + address.change});
     ++notes.changedFields;
   }
   const std::string what = field(item, "what", item.what, WHAT_WIDTH, mode, notes);
@@ -242,6 +246,14 @@ IndexEntry entryOf(const Imported& item, FieldMode mode, Notes& notes) {
   const std::string address = field(item, "address", item.address, ADDRESS_WIDTH, mode, notes);
   const std::string what = field(item, "what", item.what, WHAT_WIDTH, mode, notes);
   return makeEntry(name, address, what);
+}
+
+void Notes::add(const Notes& other) {
+  lines.insert(lines.end(), other.lines.begin(), other.lines.end());
+  refusals.insert(refusals.end(), other.refusals.begin(), other.refusals.end());
+  changedFields += other.changedFields;
+  refusedFields += other.refusedFields;
+  latinFields += other.latinFields;
 }
 
 Imported trimmedItem(const Imported& item) {

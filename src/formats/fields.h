@@ -23,10 +23,23 @@ enum class FieldMode {
   Typed,    // as typed by hand: only the Latin letters are allowed, the rest is refused
 };
 
+// What a change did to a field, so that a summary can list each kind apart.
+enum class ChangeKind {
+  Changed,  // a character stored as a space or '?', the form browsers use, a space before the mark
+  Cut,      // cut to the field's width
+  Latin,    // characters written in Latin letters
+  Refused,  // a change the mode does not allow
+};
+
+struct Change {
+  ChangeKind kind;
+  std::string text;
+};
+
 // What the rule made of one field.
 struct FieldText {
   std::string bytes;                  // the slot bytes, changed as the mode allows
-  std::vector<std::string> changes;   // one phrase per change made or refused
+  std::vector<Change> changes;        // one phrase per change made or refused
   std::vector<std::string> refusals;  // the phrases of changes the mode does not allow
   bool refused = false;               // there is such a change
   bool latin = false;                 // characters were written in Latin letters
@@ -49,11 +62,14 @@ struct AddressText {
 AddressText addressRule(std::string_view utf8, IndexKind kind, FieldMode mode);
 
 struct Notes {
-  std::vector<std::string> lines;     // one report per change, "where: field: phrase"
+  std::vector<Change> lines;          // one report per change, "where: field: phrase"
   int changedFields = 0;              // fields changed (Lenient) or refused (Strict, Typed)
   int refusedFields = 0;              // fields refused
   std::vector<std::string> refusals;  // the reports of the refusals, as in lines
   int latinFields = 0;                // fields with characters written in Latin letters
+
+  // The notes of other after these.
+  void add(const Notes& other);
 };
 
 // The entry the three fields become by the rule, or nothing with the reason

@@ -201,7 +201,7 @@ TEST_F(Cli, OneFieldRuleForAddAndImport) {
     EXPECT_NE(lenient.err.find(c.report), std::string::npos) << c.problem << lenient.err;
     // An address is never changed: the entry goes to the rejects file whole.
     const bool rejected = c.lenient.empty();
-    EXPECT_NE(lenient.err.find(kept || rejected ? "0 fields changed" : "1 fields changed"),
+    EXPECT_NE(lenient.err.find(kept || rejected ? "0 fields changed" : "1 field changed"),
               std::string::npos)
         << c.problem << lenient.err;
     EXPECT_EQ(fs::exists(target), !rejected) << c.problem;
@@ -523,7 +523,7 @@ TEST_F(Cli, ABrowsersBookmarkFileImportsWithItsReports) {
       "line 14: a saved query, not an address, skipped",
       "line 31: a link without an address, skipped",
       "6 entries imported into " + path("web.idx") +
-          ", 1 duplicates skipped, 2 items skipped, 2 fields changed (2 fields written in Latin "
+          ", 1 duplicate skipped, 2 items skipped, 2 fields changed (2 fields written in Latin "
           "letters), 1 address the index cannot hold written to " +
           path("web.rejects.html")};
   for (const std::string& report : expected) {
@@ -654,7 +654,7 @@ TEST_F(Browsers, FirefoxPlacesImportsWhileTheBrowserHoldsItsLock) {
                  entry(" ûber", "https://uber.example/", "Other Bookmarks")}));
   // The separator, the tag folder's link and the link outside the tree are passed over.
   const std::string summary = "5 entries imported into " + path("web.idx") +
-                              ", 0 duplicates skipped, 1 items skipped, 2 fields changed";
+                              ", 0 duplicates skipped, 1 item skipped, 2 fields changed";
   for (const std::string& report :
        {std::string("bookmark 16: a saved query, not an address, skipped"),
         std::string("bookmark 21: name: begins with the character that marks a deleted entry"),
@@ -725,7 +725,7 @@ TEST_F(Browsers, ChromiumBookmarksImportWhileTheFileIsLocked) {
                  entry("Ellenika", "https://greek.example/", "Bookmarks bar / Dev"), uber}));
   // The separator is passed over.
   const std::string summary = "4 entries imported into " + path("web.idx") +
-                              ", 1 duplicates skipped, 1 items skipped, 2 fields changed";
+                              ", 1 duplicate skipped, 1 item skipped, 2 fields changed";
   for (const std::string& report :
        {std::string("bookmark 6: a link without an address, skipped"),
         std::string("begins with the character that marks a deleted entry, stored with a space "

@@ -385,8 +385,9 @@ TEST_F(Daily, EveryCommandThatSaysSomethingSaysItAsJson) {
   ASSERT_EQ(summary["skipped"].size(), 1u);
   EXPECT_NE(summary["skipped"][0].get<std::string>().find("line 5: no address"), std::string::npos);
   EXPECT_EQ(summary["changed_fields"], 1);
-  ASSERT_EQ(summary["changes"].size(), 1u);
-  EXPECT_NE(summary["changes"][0].get<std::string>().find("line 4: name:"), std::string::npos);
+  ASSERT_EQ(summary["transliterated"].size(), 1u);
+  EXPECT_NE(summary["transliterated"][0].get<std::string>().find("line 4: name:"),
+            std::string::npos);
 
   // A refusal says nothing on stdout, so a script never reads half a document.
   for (const std::vector<std::string>& args :
@@ -431,6 +432,38 @@ TEST_F(Daily, AnUnknownWordIsNamedWithTheNearestOneKnown) {
   EXPECT_NE(cli({"delete", path("web.idx"), "-3"}).err.find("no item -3"), std::string::npos);
   EXPECT_EQ(cli({"find", path("web.idx"), "--", "--smith"}).code, 1);
   EXPECT_EQ(bytes("web.idx"), idx({SMITH}));
+}
+
+// Where -W and -E stand in for FILE, the help says so; with neither, the
+// usage error is the parser's own, as before.
+TEST_F(Daily, TheHelpOffersMinusWAndMinusEForFile) {
+  const struct {
+    const char* command;
+    std::string shown;    // in --help
+    std::string missing;  // the usage error with neither FILE nor -W/-E
+  } cases[] = {
+      {"list", "Usage: linkdex-cli list [OPTIONS] FILE|-W|-E\n", "list: FILE is required"},
+      {"add", "Usage: linkdex-cli add [OPTIONS] FILE|-W|-E\n", "add: FILE is required"},
+      {"verify", "Usage: linkdex-cli verify [OPTIONS] FILE...|-W|-E\n", "verify: FILE is required"},
+      {"query", "Usage: linkdex-cli query [OPTIONS] FILE|-W|-E TEXT...\n",
+       "query: FILE is required"},
+      {"import", "-o,--output TEXT            IDX file written; required unless -W or -E is given",
+       "import: --output is required"},
+  };
+  for (const auto& c : cases) {
+    const CliRun help = cli({c.command, "--help"});
+    EXPECT_NE(help.out.find(c.shown), std::string::npos) << help.out;
+    for (const char* required :
+         {"FILE TEXT REQUIRED", "FILE TEXT ... REQUIRED", "output TEXT REQUIRED"}) {
+      EXPECT_EQ(help.out.find(required), std::string::npos) << help.out;
+    }
+    const CliRun run = cli({c.command});
+    EXPECT_EQ(run.code, 2) << c.command;
+    EXPECT_NE(run.err.find(c.missing), std::string::npos) << run.err;
+  }
+  // A command -W and -E do not apply to keeps its plain usage.
+  EXPECT_NE(cli({"merge", "--help"}).out.find("Usage: linkdex-cli merge [OPTIONS] FILES...\n"),
+            std::string::npos);
 }
 
 // ---- shell completions ----

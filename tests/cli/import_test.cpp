@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -121,7 +123,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
         entry("Bob Q. Builder", "bob@example.org")},
        "",
        {},
-       {"4 entries imported", "1 items skipped", "line 4: a contact without an e-mail address",
+       {"4 entries imported", "1 item skipped", "line 4: a contact without an e-mail address",
         "columns not used: Nickname, Birthday, Group Membership, E-mail 1 - Type, E-mail 2 - "
         "Type, Phone 1 - Type, Phone 1 - Value"}},
       {"google.csv",
@@ -156,7 +158,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
        {entry("A story", "https://paper.example/story", "Unread")},
        "instapaper.rejects.csv",
        {"https://paper.example/very/long/path/to/a/story/that/does/not/fit/into/sixty/bytes"},
-       {"1 entries imported", "columns not used: Selection, Timestamp"}},
+       {"1 entry imported", "columns not used: Selection, Timestamp"}},
       {"bookmarks.csv",
        {entry("Tools", "https://tools.example/", "[tools, build]: Handy"),
         entry("Guide", "https://docs.example/guide?fbclid=abc123&page=2&gclid=xyz", "[docs]")},
@@ -181,7 +183,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
        {"https://social.example/user/someone/a-bookmark-with-a-very-long-address-indeed",
         "https://news.example/item?id=7&amp;utm_source=newsletter&amp;utm_campaign=x&amp;mc_eid=42",
         "https://日本.example/パス/とても/長い/道/です/から/入らない/でしょう"},
-       {"4 entries imported", "1 fields changed", "3 addresses the index cannot hold",
+       {"4 entries imported", "1 field changed", "3 addresses the index cannot hold",
         "line 18: address: 3 characters the index cannot hold, stored in the form browsers use",
         "line 19: address: has 214 characters"}},
       {"backup.json",
@@ -191,7 +193,7 @@ TEST_F(Import, EveryExportShapeImportsAndKeepsEveryAddress) {
         entry("Bücher", "https://bücher.example/straße?q=ä", "Other Bookmarks")},
        "backup.rejects.html",
        {"https://long.example/a/path/that/is/far/too/long/for/the/sixty/bytes/of/an/address"},
-       {"4 entries imported", "1 items skipped", "bookmark 7: a saved query"}},
+       {"4 entries imported", "1 item skipped", "bookmark 7: a saved query"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -256,6 +258,16 @@ TEST_F(Import, TheRejectsFileGivesBackTheFullAddresses) {
                  entry("https://untitled.example/page", "https://untitled.example/page"),
                  entry("Short", "https://short.example/")}));
   EXPECT_FALSE(fs::exists(path("tidy.rejects.csv")));
+  // One still too long says so, and its rejects row keeps the address as read.
+  const std::string tracked = "https://t.example/" + std::string(50, 'p') + "?utm_source=feed";
+  writeFile(dir / "long.csv", "url,title\n" + tracked + ",Long\n");
+  const CliRun longer = cli({"import", path("long.csv"), "-o", path("long.idx"), "--tidy"});
+  EXPECT_EQ(longer.code, CODE_DONE) << longer.err;
+  EXPECT_NE(longer.err.find("line 2: address: has 68 characters, more than the 60 an address "
+                            "holds, even without its tracking parameters; written to"),
+            std::string::npos)
+      << longer.err;
+  EXPECT_NE(readFile(path("long.rejects.csv")).find(tracked), std::string::npos);
 }
 
 TEST_F(Import, TidyRemovesOnlyTrackingParameters) {
@@ -484,6 +496,75 @@ TEST_F(Import, CharactersWithoutAByteInEveryField) {
   EXPECT_NE(readFile(dir / "mail.rejects.vcf").find("EMAIL:юлия@пример.рф"), std::string::npos);
 }
 
+// The JSON summary lists each kind of change apart, every report as it is on
+// stderr, and each rejected entry with its address and why.
+TEST_F(Import, TheJsonSummaryListsEachKindOfChange) {
+  const std::string longAddress = "https://d.example/" + std::string(70, 'x');
+  const struct {
+    std::string row;   // url,title,note
+    const char* list;  // where its report is; empty: none
+    std::string report;
+  } cases[] = {
+      {"https://a.example/,\"two\nlines\",", "changed",
+       "line 2: name: a line break or control character stored as a space"},
+      {"https://b.example/," + std::string(70, 'N') + ",", "cut",
+       "line 4: name: 70 characters cut to 60"},
+      {"https://c.example/,Łukasz,", "transliterated",
+       "line 5: name: 1 character the index cannot hold, written in Latin letters: 'Ł' as 'L'"},
+      {"https://日本.example/,Host,", "changed",
+       "line 6: address: 2 characters the index cannot hold, stored in the form browsers use"},
+      {"https://e.example/,Plain," + std::string(130, 'w'), "cut",
+       "line 7: what: 130 characters cut to 120"},
+      {longAddress + ",Long,", "rejected", ""},
+      {"https://f.example/,Fine,", "", ""},
+  };
+  std::string csv = "url,title,note\n";
+  for (const auto& c : cases) csv += c.row + "\n";
+  writeFile(dir / "in.csv", csv);
+  const CliRun run = cli({"import", path("in.csv"), "-o", path("web.idx"), "--json"});
+  ASSERT_EQ(run.code, CODE_DONE) << run.err;
+  const nlohmann::json summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["imported"], 6);
+  EXPECT_EQ(summary["changed_fields"], 5);
+  EXPECT_EQ(summary["latin_fields"], 1);
+  std::map<std::string, std::vector<std::string>> expected;
+  for (const auto& c : cases) {
+    if (!c.report.empty()) expected[c.list].push_back(c.report);
+  }
+  for (const char* list : {"changed", "cut", "transliterated"}) {
+    SCOPED_TRACE(list);
+    EXPECT_EQ(summary[list].get<std::vector<std::string>>(), expected[list]);
+    for (const std::string& report : expected[list]) {
+      EXPECT_NE(run.err.find("linkdex-cli: " + report + "\n"), std::string::npos) << run.err;
+    }
+  }
+  ASSERT_EQ(summary["rejected"].size(), 1u);
+  EXPECT_EQ(summary["rejected"][0]["where"], "line 8");
+  EXPECT_EQ(summary["rejected"][0]["address"], longAddress);
+  EXPECT_EQ(summary["rejected"][0]["why"], "has 88 characters, more than the 60 an address holds");
+  EXPECT_EQ(summary["rejects"], path("web.rejects.csv"));
+  // The summary line says the same counts.
+  EXPECT_NE(run.err.find(": 6 entries imported into " + path("web.idx") +
+                         ", 0 duplicates skipped, 0 items skipped, 5 fields changed (1 field "
+                         "written in Latin letters), 1 address the index cannot hold written to " +
+                         path("web.rejects.csv") + "\n"),
+            std::string::npos)
+      << run.err;
+  // Again: every entry is a duplicate, so no field of the index was changed.
+  const CliRun again = cli({"import", path("in.csv"), "-o", path("web.idx"), "--json"});
+  ASSERT_EQ(again.code, CODE_DONE) << again.err;
+  const nlohmann::json second = nlohmann::json::parse(again.out);
+  EXPECT_EQ(second["imported"], 0);
+  EXPECT_EQ(second["duplicates"], 6);
+  EXPECT_EQ(second["changed_fields"], 0);
+  EXPECT_EQ(second["latin_fields"], 0);
+  for (const char* list : {"changed", "cut", "transliterated"}) EXPECT_TRUE(second[list].empty());
+  EXPECT_EQ(second["rejected"].size(), 1u);
+  EXPECT_NE(again.err.find("0 fields changed, 1 address the index cannot hold"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(again.err.find("cut to"), std::string::npos) << again.err;
+}
+
 // Files made to hang or exhaust an import are refused at once with a message.
 TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
   auto folders = [](std::size_t depth) {
@@ -510,7 +591,7 @@ TEST_F(Import, HostileFilesAreRefusedWithAMessage) {
     int code;
     const char* message;
   } cases[] = {
-      {"folders 1000 deep", folders(1000), CODE_DONE, "1 entries imported"},
+      {"folders 1000 deep", folders(1000), CODE_DONE, "1 entry imported"},
       {"folders 5000 deep", folders(5000), CODE_ERROR,
        "folders or other elements nested 5000 deep, more than the 1000"},
       {"divisions 100000 deep",

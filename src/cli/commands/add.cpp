@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands/command.h"
+#include "cli/commands/options.h"
 #include "cli/exit_codes.h"
 #include "cli/index_file.h"
 #include "cli/output.h"
@@ -48,7 +49,7 @@ int add(const AddOptions& o) {
   }
   entries.push_back(entry);
   saveIndex(o.file, entries, o.backup);
-  for (const std::string& line : notes.lines) note("--" + line);
+  for (const formats::Change& line : notes.lines) note("--" + line.text);
   const auto item = static_cast<std::int32_t>(entries.size());
   note(shownName(o.file) + ": item " + std::to_string(item) + " added");
   if (o.json)
@@ -72,16 +73,11 @@ Run setupAdd(CLI::App& command) {
   command.add_option("--name", o->name, "Name, at most 60 characters")->required();
   command.add_option("--address", o->address, "Address, at most 60 characters")->required();
   command.add_option("--what", o->what, "What?, at most 120 characters");
-  command
-      .add_option("--kind", o->kind,
-                  "The duplicate rule; default: email when the file name holds \"mail\", "
-                  "else web")
-      ->check(CLI::IsMember({"web", "email"}));
+  kindOption(command, o->kind, "the file name holds \"mail\"");
   command.add_flag("--strict", o->strict,
                    "Refuse characters without a Windows-1252 byte too, and a Web address "
                    "that would be stored in the form browsers use");
-  command.add_flag("--backup", o->backup,
-                   "Move the old file to its .bak name first (web.idx: web.bak)");
+  backupOption(command, o->backup);
   command.add_flag("--json", o->json, "The entry added, with its item number, as JSON on stdout");
   return [o] { return add(*o); };
 }

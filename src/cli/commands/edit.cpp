@@ -31,7 +31,8 @@ struct EditOptions {
 std::string given(const std::string& option, const std::string& text, int width) {
   const formats::FieldText field = formats::fieldRule(text, width, formats::FieldMode::Strict);
   if (!field.changes.empty()) {
-    throw Failure{EXIT_ERROR, "--" + option + ": " + field.changes.front() + "; nothing changed"};
+    throw Failure{EXIT_ERROR,
+                  "--" + option + ": " + field.changes.front().text + "; nothing changed"};
   }
   return field.bytes;
 }

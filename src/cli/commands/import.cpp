@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands/command.h"
+#include "cli/commands/options.h"
 #include "cli/exit_codes.h"
 #include "cli/index_file.h"
 #include "cli/input.h"
@@ -31,6 +32,9 @@ struct ImportOptions {
   std::string format, from, profile, input, output, kind, rejects;
   bool strict = false, backup = false, tidy = false, json = false;
 };
+
+// A refusal of the whole import: nothing is written.
+Failure refusal(const std::string& why) { return Failure{EXIT_ERROR, why + "; nothing imported"}; }
 
 struct Source {
   std::string name;    // the file read, for the messages
@@ -65,13 +69,12 @@ Source readSource(const ImportOptions& o) {
   // A CSV header that names no column we know is for the reader to refuse.
   if (o.format == "csv" && shape == formats::Shape::Text) shape = formats::Shape::Csv;
   if (!o.format.empty() && o.format != formats::formatOf(shape)) {
-    throw Failure{EXIT_ERROR, o.input + " looks like " + formats::shapeName(shape, bytes) +
-                                  ", not " + o.format + "; nothing imported"};
+    throw refusal(o.input + " looks like " + formats::shapeName(shape, bytes) + ", not " +
+                  o.format);
   }
   if (o.format.empty() && told.empty()) {
-    throw Failure{EXIT_ERROR, o.input + " is " + formats::shapeName(shape, bytes) +
-                                  ", none of the formats import reads (bookmark HTML, CSV, "
-                                  "vCard, bookmark JSON); nothing imported"};
+    throw refusal(o.input + " is " + formats::shapeName(shape, bytes) +
+                  ", none of the formats import reads (bookmark HTML, CSV, vCard, bookmark JSON)");
   }
   source.format = formats::formatOf(shape);
   source.parsed = formats::parseShaped(shape, bytes, static_cast<std::size_t>(MAX_INPUT_BYTES));
@@ -103,6 +106,70 @@ std::string plural(std::size_t n, const std::string& one, const std::string& man
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// An entry whose address the index cannot hold: where it was read, and why.
+struct Rejected {
+  std::string where, address, why;
+};
+
+// What an import did, said once: as the summary line on stderr and as JSON.
+struct Summary {
+  std::string source, output, rejects;
+  std::size_t imported = 0, duplicates = 0, tidied = 0;
+  bool tidy = false;
+  std::vector<std::string> skipped, leftOut;
+  std::vector<Rejected> rejected;
+  formats::Notes notes;
+
+  // The reports of the field changes of one kind.
+  std::vector<std::string> changes(formats::ChangeKind kind) const {
+    std::vector<std::string> texts;
+    for (const formats::Change& c : notes.lines) {
+      if (c.kind == kind) texts.push_back(c.text);
+    }
+    return texts;
+  }
+
+  std::string line() const {
+    std::string text = source + ": " + plural(imported, "entry", "entries") + " imported into " +
+                       output + ", " + plural(duplicates, "duplicate", "duplicates") +
+                       " skipped, " + plural(skipped.size(), "item", "items") + " skipped, " +
+                       plural(static_cast<std::size_t>(notes.changedFields), "field", "fields") +
+                       " changed";
+    if (notes.latinFields > 0) {
+      text += " (" + plural(static_cast<std::size_t>(notes.latinFields), "field", "fields") +
+              " written in Latin letters)";
+    }
+    if (!rejected.empty()) {
+      text += ", " + plural(rejected.size(), "address", "addresses") +
+              " the index cannot hold written to " + rejects;
+    }
+    if (tidy) text += ", " + plural(tidied, "address", "addresses") + " shortened by --tidy";
+    for (const std::string& left : leftOut) text += "; " + left;
+    return text;
+  }
+
+  std::string json() const {
+    nlohmann::ordered_json refused = nlohmann::ordered_json::array();
+    for (const Rejected& r : rejected) {
+      refused.push_back({{"where", r.where}, {"address", r.address}, {"why", r.why}});
+    }
+    return formats::jsonText({{"source", source},
+                              {"output", output},
+                              {"imported", imported},
+                              {"duplicates", duplicates},
+                              {"skipped", skipped},
+                              {"changed_fields", notes.changedFields},
+                              {"latin_fields", notes.latinFields},
+                              {"rejected", refused},
+                              {"rejects", rejects},
+                              {"tidied", tidied},
+                              {"left_out", leftOut},
+                              {"cut", changes(formats::ChangeKind::Cut)},
+                              {"transliterated", changes(formats::ChangeKind::Latin)},
+                              {"changed", changes(formats::ChangeKind::Changed)}});
+  }
+};
+
 int import(const ImportOptions& o) {
   const Source source = readSource(o);
   const formats::Parsed& parsed = source.parsed;
@@ -118,67 +185,80 @@ int import(const ImportOptions& o) {
   const std::size_t before = entries.size();
   DuplicateSet known(kind);
   for (const IndexEntry& e : entries) known.insert(e);
-  formats::Notes notes;
+  Summary summary;
+  summary.source = source.name;
+  summary.output = o.output;
+  summary.tidy = o.tidy;
+  summary.skipped = parsed.skipped;
+  summary.leftOut = parsed.leftOut;
+  formats::Notes& notes = summary.notes;
   const formats::FieldMode mode =
       o.strict ? formats::FieldMode::Strict : formats::FieldMode::Lenient;
-  std::vector<std::string> skipped = parsed.skipped;
   std::vector<formats::Imported> rejected;
-  std::vector<std::string> rejectReports;
-  std::size_t duplicates = 0, tidied = 0;
   for (const formats::Imported& read : parsed.items) {
     formats::Imported item = formats::trimmedItem(read);
     if (item.address.empty()) {
-      skipped.push_back(item.where + ": no address (an entry needs one)");
+      summary.skipped.push_back(item.where + ": no address (an entry needs one)");
       continue;
     }
+    bool tidied = false;
     if (o.tidy && kind == IndexKind::Web) {
       std::string tidy = formats::tidyAddress(item.address);
       if (tidy != item.address) {
-        ++tidied;
+        ++summary.tidied;
+        tidied = true;
         item.address = std::move(tidy);
       }
     }
     // As browsers show an untitled link, and mail clients an unnamed address.
     if (item.name.empty()) item.name = item.address;
-    const formats::Kept kept = formats::keptEntry(item, kind, mode, notes);
+    // The changes count for the entries written (and for --strict's refusal).
+    formats::Notes made;
+    const formats::Kept kept = formats::keptEntry(item, kind, mode, made);
+    if (mode == formats::FieldMode::Strict) notes.add(made);
     if (!kept.entry) {
       if (mode == formats::FieldMode::Lenient) {
         rejected.push_back(formats::trimmedItem(read));
         if (rejected.back().name.empty()) rejected.back().name = rejected.back().address;
-        rejectReports.push_back(item.where + ": address: " + kept.rejected);
+        // The reason is about the address tidied; the rejects file keeps the one read.
+        summary.rejected.push_back(
+            {item.where, rejected.back().address,
+             kept.rejected + (tidied ? ", even without its tracking parameters" : "")});
       }
       continue;
     }
     if (known.contains(*kept.entry)) {
-      ++duplicates;
+      ++summary.duplicates;
       continue;
     }
+    if (mode != formats::FieldMode::Strict) notes.add(made);
     known.insert(*kept.entry);
     entries.push_back(*kept.entry);
   }
-  for (const std::string& line : notes.lines) note(line);
-  for (const std::string& line : skipped) note(line + ", skipped");
+  for (const formats::Change& line : notes.lines) note(line.text);
+  for (const std::string& line : summary.skipped) note(line + ", skipped");
   if (o.strict && notes.changedFields > 0) {
-    throw Failure{EXIT_ERROR, std::to_string(notes.changedFields) +
-                                  " fields would change (--strict); nothing imported"};
+    throw refusal(plural(static_cast<std::size_t>(notes.changedFields), "field", "fields") +
+                  " would change (--strict)");
   }
   if (entries.size() > static_cast<std::size_t>(INDEX_SLOTS)) {
-    throw Failure{EXIT_ERROR, std::to_string(entries.size()) + " entries would exceed the " +
-                                  std::to_string(INDEX_SLOTS) +
-                                  " an index holds; nothing imported"};
+    throw refusal(std::to_string(entries.size()) + " entries would exceed the " +
+                  std::to_string(INDEX_SLOTS) + " an index holds");
   }
   // The rejects first: when they cannot be written, the index is not either.
-  std::string rejects;
   if (!rejected.empty()) {
-    rejects = rejectsPath(o, source.format);
+    summary.rejects = rejectsPath(o, source.format);
     for (const std::string& other : {source.name, o.output}) {
-      if (sameFile(rejects, other)) {
-        throw Failure{EXIT_ERROR, "the rejects file " + rejects + " would replace " + other +
-                                      "; give --rejects another file; nothing imported"};
+      if (sameFile(summary.rejects, other)) {
+        throw refusal("the rejects file " + summary.rejects + " would replace " + other +
+                      "; give --rejects another file");
       }
     }
-    for (const std::string& line : rejectReports) note(line + "; written to " + rejects);
-    const Status written = replaceFile(rejects, formats::itemsText(source.format, rejected));
+    for (const Rejected& r : summary.rejected) {
+      note(r.where + ": address: " + r.why + "; written to " + summary.rejects);
+    }
+    const Status written =
+        replaceFile(summary.rejects, formats::itemsText(source.format, rejected));
     if (!written) {
       throw Failure{EXIT_ERROR, errorText(written.error()) +
                                     "; the rejected entries could not be kept, " + o.output +
@@ -186,39 +266,10 @@ int import(const ImportOptions& o) {
     }
   }
   // An index nothing is added to is left as it is (or not made at all).
-  if (entries.size() > before) saveIndex(o.output, entries, o.backup);
-  std::string summary = source.name + ": " + std::to_string(entries.size() - before) +
-                        " entries imported into " + o.output + ", " + std::to_string(duplicates) +
-                        " duplicates skipped, " + std::to_string(skipped.size()) +
-                        " items skipped, " + std::to_string(notes.changedFields) +
-                        " fields changed";
-  if (notes.latinFields > 0) {
-    summary += " (" + plural(static_cast<std::size_t>(notes.latinFields), "field", "fields") +
-               " written in Latin letters)";
-  }
-  if (!rejected.empty()) {
-    summary += ", " + plural(rejected.size(), "address", "addresses") +
-               " the index cannot hold written to " + rejects;
-  }
-  if (o.tidy) {
-    summary += ", " + plural(tidied, "address", "addresses") + " shortened by --tidy";
-  }
-  for (const std::string& left : parsed.leftOut) summary += "; " + left;
-  note(summary);
-  if (o.json) {
-    out(formats::jsonText({{"source", source.name},
-                           {"output", o.output},
-                           {"imported", entries.size() - before},
-                           {"duplicates", duplicates},
-                           {"skipped", skipped},
-                           {"changed_fields", notes.changedFields},
-                           {"latin_fields", notes.latinFields},
-                           {"rejected", rejected.size()},
-                           {"rejects", rejects},
-                           {"tidied", tidied},
-                           {"left_out", parsed.leftOut},
-                           {"changes", notes.lines}}));
-  }
+  summary.imported = entries.size() - before;
+  if (summary.imported > 0) saveIndex(o.output, entries, o.backup);
+  note(summary.line());
+  if (o.json) out(summary.json());
   return EXIT_DONE;
 }
 
@@ -243,16 +294,14 @@ Run setupImport(CLI::App& command) {
       "rule are skipped and counted; the file is written atomically or not at all. Exit 1 when "
       "the input holds no entry (nothing written), 2 when it is not the format named.");
   command.add_option("INPUT", o->input, "The file to import, - for stdin");
-  command
-      .add_option("--format", o->format,
-                  "html, csv, vcard or json; default: told from the content, which must "
-                  "agree when it is given")
-      ->check(CLI::IsMember({"html", "csv", "vcard", "json"}));
-  command
-      .add_option("--from", o->from,
-                  "firefox (places.sqlite and its write-ahead log, read from a private copy) or "
-                  "chromium (Bookmarks JSON, Chromium's or Chrome's)")
-      ->check(CLI::IsMember({"firefox", "chromium"}));
+  choiceOption(command, "--format", o->format,
+               "html, csv, vcard or json; default: told from the content, which must agree when "
+               "it is given",
+               {"html", "csv", "vcard", "json"});
+  choiceOption(command, "--from", o->from,
+               "firefox (places.sqlite and its write-ahead log, read from a private copy) or "
+               "chromium (Bookmarks JSON, Chromium's or Chrome's)",
+               {"firefox", "chromium"});
   command.add_option("--profile", o->profile,
                      "The profile folder; default: from ~/.mozilla/firefox/profiles.ini, or "
                      "~/.config/chromium/Default (then ~/.config/google-chrome/Default)");
@@ -263,18 +312,15 @@ Run setupImport(CLI::App& command) {
   command.add_flag("--tidy", o->tidy,
                    "Remove tracking parameters (utm_*, fbclid, gclid, mc_cid, mc_eid, igshid "
                    "and the like) from Web addresses first");
-  command
-      .add_option("--kind", o->kind,
-                  "The duplicate rule; default: email when the file name holds \"mail\" "
-                  "or the input holds contacts, else web")
-      ->check(CLI::IsMember({"web", "email"}));
+  kindOption(command, o->kind, "the file name holds \"mail\" or the input holds contacts");
   command.add_flag("--strict", o->strict,
                    "Refuse, writing nothing, when any field would be changed or cut or any "
                    "address rejected (add's rule)");
-  command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  backupOption(command, o->backup);
   command.add_flag("--json", o->json,
                    "The summary as JSON on stdout: source, output, imported, duplicates, "
-                   "skipped (each item and why), changed_fields, changes (each field changed)");
+                   "skipped (each item and why), rejected (each entry, its address and why), "
+                   "and the fields cut, transliterated and otherwise changed");
   return [o] { return import(*o); };
 }
 

@@ -237,9 +237,10 @@ TEST_F(Import, TheRejectsFileGivesBackTheFullAddresses) {
   fs::copy_file(path("first.rejects.html"), path("web.rejects.html"));
   const std::string input = readFile(path("web.rejects.html"));
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"import", path("web.rejects.html"), "-o", path("web.idx")},
+       {std::vector<std::string>{"import", path("first.rejects.html"), "-o", path("web.idx"),
+                                 "--rejects", path("web.idx")},
         {"import", path("first.rejects.html"), "-o", path("web.idx"), "--rejects",
-         path("web.idx")}}) {
+         path("first.rejects.html")}}) {
     const CliRun run = cli(args);
     EXPECT_EQ(run.code, CODE_ERROR) << run.err;
     EXPECT_NE(run.err.find("give --rejects another file; nothing imported"), std::string::npos)
@@ -247,6 +248,12 @@ TEST_F(Import, TheRejectsFileGivesBackTheFullAddresses) {
     EXPECT_EQ(readFile(path("web.rejects.html")), input);
     EXPECT_FALSE(fs::exists(path("web.idx")));
   }
+  // An earlier import's rejects file is kept: the next takes a free name, and
+  // reading a rejects file back never writes over it.
+  const CliRun next = cli({"import", path("web.rejects.html"), "-o", path("web.idx")});
+  EXPECT_EQ(readFile(path("web.rejects.html")), input);
+  EXPECT_EQ(readFile(path("web.rejects-2.html")), input) << next.err;
+  EXPECT_NE(next.err.find("web.rejects-2.html"), std::string::npos) << next.err;
   // Without its tracking parameters the read-later link fits.
   const CliRun tidy = cli({"import", SHAPES + "pocket.csv", "-o", path("tidy.idx"), "--tidy"});
   EXPECT_EQ(tidy.code, CODE_DONE) << tidy.err;

@@ -82,6 +82,8 @@ Source readSource(const ImportOptions& o) {
 }
 
 // web.idx -> web.rejects.html: beside the output, in the input's own format.
+// An earlier import's rejects file is kept: the next free web.rejects-2.html,
+// -3 ... is taken instead.
 std::string rejectsPath(const ImportOptions& o, const std::string& format) {
   if (!o.rejects.empty()) return o.rejects;
   std::string base = o.output;
@@ -89,7 +91,12 @@ std::string rejectsPath(const ImportOptions& o, const std::string& format) {
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.resize(dot);
   const std::string extension = format == "vcard" ? "vcf" : format == "csv" ? "csv" : "html";
-  return base + ".rejects." + extension;
+  std::string path = base + ".rejects." + extension;
+  struct stat taken {};
+  for (int n = 2; ::lstat(path.c_str(), &taken) == 0; ++n) {
+    path = base + ".rejects-" + std::to_string(n) + "." + extension;
+  }
+  return path;
 }
 
 // Whether two paths name one file (or, for a file not made yet, one path).

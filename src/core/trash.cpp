@@ -141,6 +141,11 @@ Result<Place> placeFor(const Entry& entry) {
     if (auto why = unusable(own, false, true)) return refused(none + own + " " + *why);
     return Place{own, top, false};
   }
+  // A trash made here would be a new entry in the very folder the user
+  // works in, which is to lose the file and gain nothing.
+  if (top == entry.folder) {
+    return refused(none + "its trash would have to be made in the file's own folder");
+  }
   if (::lstat(top.c_str(), &info) != 0 || info.st_uid != ::getuid()) {
     return refused(none + "its top folder is not yours");
   }

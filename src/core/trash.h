@@ -1,7 +1,8 @@
 // The desktop's trash, kept by the rules every file manager shares: the
 // home trash for files on its volume, a trash of the user's own at the top
 // of any other volume, and an info file beside each file telling where it
-// came from and when. Nothing is ever made in a folder that is not ours.
+// came from and when. Nothing is ever made in a folder that is not ours,
+// nor in the folder the file is in.
 #pragma once
 
 #include <string>

@@ -97,8 +97,8 @@ void RENAME(std::string_view folder, std::int32_t windowWidth, std::int32_t clie
 // Creates a folder of the typed name.
 void MAKE(std::string_view folder, std::int32_t windowWidth, std::int32_t clientTop);
 
-// Browses folders from buffer's and hands back the picked one, as its real
-// path ending in "/"; buffer is unchanged when the user cancels. unused is
-// the old call's -1.
+// Browses folders from buffer's (a folder of any bytes) and hands back the
+// picked one, as the bytes of its real path ending in "/"; buffer is
+// unchanged when the user cancels. unused is the old call's -1.
 void DIR(std::string& buffer, std::int32_t windowWidth, std::int32_t clientTop,
          std::int16_t unused);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,10 +47,55 @@ std::string withSeparator(std::string folder) {
   return folder;
 }
 
-// The folder given when it is one, the current folder otherwise.
-std::string startFolder(const std::string& folder) {
-  if (!folder.empty() && isFolder(folder)) return platform::absolutePath(folder);
-  return platform::absolutePath(platform::currentDirectory());
+// Where the selector opens and the places it offers, all asked at once
+// within the volumes' bound, so that a folder whose server is silent is
+// passed over, never waited on: the folder given when it is one, else the
+// current folder, else the home folder, else the root. The places are the
+// home folder, the root and every user volume (the one rule Free Space
+// lists too) that answers.
+struct Opening {
+  std::string start;
+  std::string silentStart;  // the folder given, when it did not answer
+  std::vector<std::string> places;
+};
+
+Opening opening(const std::string& folder) {
+  const std::string given = folder.empty() ? std::string() : platform::absolutePath(folder);
+  const std::string current = platform::absolutePath(platform::currentDirectory());
+  const std::string home = toNative(QDir::homePath());
+  std::vector<std::string> places{home, "/"};
+  for (const Mount& mount : platform::userVolumes()) places.push_back(mount.root);
+  // Each folder asked once: one asked twice would count as still silent.
+  std::vector<std::string> asked;
+  for (const std::string& path : places) {
+    if (std::find(asked.begin(), asked.end(), path) == asked.end()) asked.push_back(path);
+  }
+  for (const std::string& path : {given, current}) {
+    if (!path.empty() && std::find(asked.begin(), asked.end(), path) == asked.end()) {
+      asked.push_back(path);
+    }
+  }
+  const std::vector<platform::VolumeAnswer> answers = platform::askVolumes(asked);
+  auto answerFor = [&](const std::string& path) {
+    return answers[static_cast<std::size_t>(std::find(asked.begin(), asked.end(), path) -
+                                            asked.begin())];
+  };
+  Opening out;
+  for (const std::string& path : {given, current, home}) {
+    if (!path.empty() && answerFor(path).usable) {
+      out.start = path;
+      break;
+    }
+  }
+  if (out.start.empty()) out.start = "/";
+  if (!given.empty() && !answerFor(given).answered) out.silentStart = given;
+  for (const std::string& path : places) {
+    if ((path == "/" || answerFor(path).usable) &&
+        std::find(out.places.begin(), out.places.end(), path) == out.places.end()) {
+      out.places.push_back(path);
+    }
+  }
+  return out;
 }
 
 bool onReadOnlyVolume(const std::string& path) {
@@ -114,15 +160,42 @@ class PlainIcons : public QAbstractFileIconProvider {
   QIcon folder_, file_, drive_, computer_;
 };
 
+// Qt's dialog puts the home folder among its places as it is made, and
+// asks that folder there and then, however long its volume takes: it is
+// made with HOME naming the root, and the home folder is offered
+// afterwards among the places only when it answered.
+class RootAsHome {
+ public:
+  RootAsHome() : had_(qEnvironmentVariableIsSet("HOME")), home_(qgetenv("HOME")) {
+    qputenv("HOME", "/");
+  }
+  void restore() {
+    if (done_) return;
+    done_ = true;
+    if (had_) {
+      qputenv("HOME", home_);
+    } else {
+      qunsetenv("HOME");
+    }
+  }
+  ~RootAsHome() { restore(); }
+
+ private:
+  bool had_;
+  QByteArray home_;
+  bool done_ = false;
+};
+
 // Qt's file dialog with its own accept: a name ending in "/" (or "." and
 // "..") opens that folder; any other name, a folder's included, is the
 // user's choice. No overwrite question is asked. A folder whose name Qt
 // cannot hold faithfully is shown through /proc/self/fd, the alias of a
 // descriptor open on it, with a line that says so; what the user picks
 // there is handed back under the folder's own bytes.
-class FileSelector : public QFileDialog {
+class FileSelector : private RootAsHome, public QFileDialog {
  public:
   FileSelector() : QFileDialog(nullptr) {
+    restore();
     setObjectName(platform::names::FILESELECT);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
@@ -168,24 +241,18 @@ class FileSelector : public QFileDialog {
     noteFor(shown);
   }
 
-  // Places a user may want to change to: the home folder, the root and
-  // every user volume (the one rule Free Space lists too) that answers in
-  // time; one whose server is silent is left out, as the sidebar would ask
-  // it again and wait for good. A volume named in other bytes is given
-  // through its alias.
-  QList<QUrl> places() {
-    QList<QUrl> urls{QUrl::fromLocalFile(QDir::homePath()),
-                     QUrl::fromLocalFile(QStringLiteral("/"))};
-    const std::vector<Mount> mounts = platform::userVolumes();
-    std::vector<std::string> roots;
-    for (const Mount& mount : mounts) roots.push_back(mount.root);
-    const std::vector<platform::VolumeAnswer> answers = platform::askVolumes(roots);
-    for (std::size_t i = 0; i < roots.size(); ++i) {
-      if (!answers[i].usable) continue;
-      const QUrl url = QUrl::fromLocalFile(showable(roots[i]));
-      if (!urls.contains(url)) urls.append(url);
-    }
+  // The places as the dialog shows them: a folder named in other bytes
+  // is given through its alias.
+  QList<QUrl> places(const std::vector<std::string>& folders) {
+    QList<QUrl> urls;
+    for (const std::string& folder : folders) urls.append(QUrl::fromLocalFile(showable(folder)));
     return urls;
+  }
+
+  // A line under the listing, until another folder is entered.
+  void tell(const QString& text) {
+    note_->setText(text);
+    note_->show();
   }
 
   // A path as shown in the dialog, as the bytes it stands for.
@@ -211,7 +278,11 @@ class FileSelector : public QFileDialog {
         typed.endsWith(u'/') || last == QStringLiteral(".") || last == QStringLiteral("..");
     const std::string path = platform::absolutePath(nativeOf(whole));
     if (opensFolder) {
-      if (isFolder(path)) {
+      // Asked within the bound: the folder typed may be on a silent volume.
+      const platform::VolumeAnswer folder = platform::askVolumes({path}).front();
+      if (!folder.answered) {
+        tell(dlgpack::shownNative(path) + QStringLiteral(" does not answer."));
+      } else if (folder.usable) {
         showFolder(path);
         field->clear();
       }
@@ -278,7 +349,8 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
                         std::string_view pattern, std::int32_t windowWidth, std::int32_t clientTop,
                         std::int16_t mode) {
   const bool save = mode == FILESELECT_SAVE;
-  const std::string start = startFolder(folder);
+  const Opening where = opening(folder);
+  const std::string& start = where.start;
   QString filter = qs(pattern).trimmed();
   filter.replace(u';', u' ');
   if (filter.isEmpty()) filter = QStringLiteral("*");
@@ -288,7 +360,12 @@ std::int32_t FILESELECT(std::string& folder, std::string& name, std::string_view
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setNameFilter(filter);
   dialog.showFolder(start);
-  dialog.setSidebarUrls(dialog.places());
+  dialog.setSidebarUrls(dialog.places(where.places));
+  if (!where.silentStart.empty()) {
+    dialog.tell(dlgpack::shownNative(where.silentStart) +
+                QStringLiteral(" does not answer; this is the folder shown instead."));
+    platform::trace("fileselect", {"not answering", where.silentStart});
+  }
   dlgpack::paintOldFaceOnFileDialog(&dialog);
   QLineEdit* field = dialog.nameField();
   if (field) {

@@ -137,6 +137,23 @@ QListWidget* plainFileList(const std::string& folder, bool several) {
   return list;
 }
 
+std::string folderShownAs(const std::string& base, const QString& shown) {
+  std::string found;
+  int fits = 0;
+  if (::DIR* dir = ::opendir(base.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      struct stat info {};
+      if (fromNative(entry->d_name) == shown &&
+          ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
+        found = entry->d_name;
+        ++fits;
+      }
+    }
+    ::closedir(dir);
+  }
+  return fits == 1 ? found : std::string();
+}
+
 std::string nameOf(const QListWidgetItem* row) {
   const QByteArray bytes = row->data(Qt::UserRole).toByteArray();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -65,6 +65,10 @@ QListWidget* plainFileList(const std::string& folder, bool several);
 // The bytes of a row's name, and of the picked rows' names.
 std::string nameOf(const QListWidgetItem* row);
 std::vector<std::string> pickedNames(const QListWidget* list);
+// The one folder of base (its bytes) whose name shows as shown: how a
+// name that could not be decoded is found again among the folder's bytes.
+// Empty when none or several fit.
+std::string folderShownAs(const std::string& base, const QString& shown);
 // The names shown, for a text.
 QStringList shownNames(const std::vector<std::string>& names);
 

@@ -24,6 +24,7 @@
 #include "platform/internal.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
+#include "platform/volumes.h"
 
 namespace {
 
@@ -132,10 +133,8 @@ bool setCurrentDirectory(std::string_view path) {
 std::string volumeOf(std::string_view path) {
   const auto name = systemPath(path);
   if (!name) return {};
-  const std::string at = existingAncestor(platform::absolutePath(*name));
-  struct stat info {};
-  if (::stat(at.c_str(), &info) != 0) return {};
-  return volumeTop(at);
+  // Bounded: a volume whose server is silent must not hold the program.
+  return volumeHolding(platform::absolutePath(*name));
 }
 
 std::int64_t freeBytes(std::string_view path) {

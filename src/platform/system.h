@@ -28,7 +28,9 @@ std::string currentDirectory();  // no trailing separator unless the root
 // separators.
 std::string absolutePath(std::string_view path);
 bool setCurrentDirectory(std::string_view path);
-std::string volumeOf(std::string_view path);    // mount point of its volume
+// The mount point of its volume; a volume that does not answer is named
+// from the mount table within a bounded time, never waited on.
+std::string volumeOf(std::string_view path);
 std::int64_t freeBytes(std::string_view path);  // -1 when unknown
 // The folder of the program's shared files (help file, example indexes) in
 // the install it runs from, share/linkdex beside bin/; empty when it is not

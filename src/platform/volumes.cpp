@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "core/paths.h"
 #include "platform/testing.h"
 
 namespace {
@@ -38,6 +39,27 @@ std::int64_t bytes(unsigned long long blocks, unsigned long long size) {
   const auto limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
   if (size != 0 && blocks > limit / size) return std::numeric_limits<std::int64_t>::max();
   return static_cast<std::int64_t>(blocks * size);
+}
+
+// Waits until done() holds or boundMs have passed, while windows keep
+// painting (input waits its turn); held is the lock of answered.
+template <typename Done>
+void waitBounded(std::unique_lock<std::mutex>& held, std::condition_variable& answered, Done done,
+                 int boundMs) {
+  if (seams().volumeAnswerMs) boundMs = *seams().volumeAnswerMs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    answered.wait_for(held, std::chrono::milliseconds(10));
+    if (!done() && QCoreApplication::instance()) {
+      held.unlock();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+      held.lock();
+    }
+  }
+}
+
+bool holds(const std::string& root, const std::string& path) {
+  return root == "/" || path == root || path.rfind(root + "/", 0) == 0;
 }
 
 platform::VolumeAnswer ask(const std::string& root) {
@@ -91,23 +113,56 @@ std::vector<VolumeAnswer> askVolumes(const std::vector<std::string>& roots, int 
       asking->answered.notify_all();
     }).detach();
   }
-  if (seams().volumeAnswerMs) boundMs = *seams().volumeAnswerMs;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   std::unique_lock<std::mutex> held(asking->lock);
-  while (asking->left > 0 && std::chrono::steady_clock::now() < deadline) {
-    asking->answered.wait_for(held, std::chrono::milliseconds(10));
-    if (asking->left > 0 && QCoreApplication::instance()) {
-      held.unlock();
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-      held.lock();
-    }
-  }
+  waitBounded(
+      held, asking->answered, [&] { return asking->left == 0; }, boundMs);
   std::vector<VolumeAnswer> answers(roots.size());
   for (std::size_t i = 0; i < roots.size(); ++i) {
     if (asking->done[i]) answers[i] = asking->answers[i];
     if (answers[i].usable && seams().freeDiskBytes) answers[i].freeBytes = *seams().freeDiskBytes;
   }
   return answers;
+}
+
+std::string volumeHolding(const std::string& path, int boundMs) {
+  struct Found {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    std::string volume;
+  };
+  auto found = std::make_shared<Found>();
+  bool asked = false;
+  {
+    const std::lock_guard<std::mutex> held(silentLock);
+    asked = silent.insert(path).second;
+  }
+  if (asked) {
+    std::thread([found, path] {
+      const std::string at = existingAncestor(path);
+      struct stat info {};
+      const std::string volume = ::stat(at.c_str(), &info) == 0 ? volumeTop(at) : std::string();
+      {
+        const std::lock_guard<std::mutex> held(silentLock);
+        silent.erase(path);
+      }
+      const std::lock_guard<std::mutex> held(found->lock);
+      found->volume = volume;
+      found->done = true;
+      found->answered.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> held(found->lock);
+    waitBounded(
+        held, found->answered, [&] { return found->done; }, boundMs);
+    if (found->done) return found->volume;
+  }
+  std::ifstream table("/proc/self/mountinfo", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(table), {}};
+  std::string deepest = "/";
+  for (const Mount& mount : parseMountInfo(text)) {
+    if (holds(mount.root, path) && mount.root.size() > deepest.size()) deepest = mount.root;
+  }
+  return deepest;
 }
 
 }  // namespace platform

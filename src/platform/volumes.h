@@ -32,4 +32,11 @@ struct VolumeAnswer {
 std::vector<VolumeAnswer> askVolumes(const std::vector<std::string>& roots,
                                      int boundMs = VOLUME_ANSWER_MS);
 
+// The mount point of the volume of path (absolute), asked on a thread of
+// its own as the volumes are, within boundMs; where it does not answer, the
+// deepest mount point of the mount table that holds path by its bytes, so
+// a silent volume is named without being asked. Empty for a path whose
+// nearest existing folder cannot be read.
+std::string volumeHolding(const std::string& path, int boundMs = VOLUME_ANSWER_MS);
+
 }  // namespace platform

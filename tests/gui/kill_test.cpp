@@ -137,6 +137,37 @@ TEST_F(KillTest, WhereNoTrashCanBeUsedTheQuestionSaysSoAndOnlyAYesDeletes) {
   EXPECT_TRUE(fs::is_empty(theirs));
 }
 
+// The working folder is the volume's top, the home trash elsewhere: a
+// trash made there would be a new entry in the user's folder, so the
+// question says the file goes for good, and only a yes deletes it.
+TEST_F(KillTest, AtAVolumesTopTheQuestionSaysNoTrashAndNothingIsMadeThere) {
+  if (!onAVolume()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  std::ofstream(volume + "/a.txt") << "a";
+  const std::set<std::string> before = tree(volume);
+  const std::string top = volume + "/";
+  run({in(names::KILL,
+          [&](QWidget* w) {
+            pickFiles(w, {"a.txt"});
+            clickNamed(w, names::OK_BUTTON);
+          }),
+       box("IDNO", boxes)},
+      [&] { KILL(top, 1024, 60); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Kill 1 file(s) in " + top +
+                          "?\n\na.txt\n\nNo trash can be used on the volume " + volume +
+                          ": its trash would have to be made in the file's own folder.\nSo these "
+                          "are deleted for good:\na.txt");
+  EXPECT_EQ(tree(volume), before);
+
+  boxes.clear();
+  kill(top, "IDYES");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Deleted for good:\na.txt");
+  std::set<std::string> left = before;
+  left.erase("a.txt");
+  EXPECT_EQ(tree(volume), left);
+}
+
 // A name in Windows-1252 bytes: listed as the file selector shows such a
 // name, copied, renamed and killed under its own bytes.
 TEST_F(KillTest, AFileNamedInOtherBytesIsCopiedRenamedAndKilled) {

@@ -9,9 +9,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -279,6 +282,62 @@ TEST_F(UtilitiesTest, DirHandsBackThePickedFoldersRealPathOrLeavesItOnCancelAndC
   run({in(names::DIR, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); })},
       [&] { DIR(buffer, 1024, 60, -1); });
   EXPECT_EQ(buffer, sub + "/");
+}
+
+// A folder named in Windows-1252 bytes: Directory [Change] reaches it
+// from its parent by the name it shows there, starts in it and hands it
+// back under its own bytes, and Copy's Browse puts files into it.
+TEST_F(UtilitiesTest, DirAndCopysBrowseReachAFolderNamedInOtherBytes) {
+  const std::string odd = here + "caf\xe9";
+  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+  folder.write("a.txt", "a");
+  auto pick = [](const QString& typed) {
+    return in(names::DIR, [typed](QWidget* w) {
+      auto* field = w->findChild<QLineEdit*>(names::FILESELECT_NAME_FIELD);
+      ASSERT_NE(field, nullptr);
+      field->setText(typed);
+      static_cast<QDialog*>(w)->accept();
+    });
+  };
+  std::string buffer = here;
+  run({pick(QFile::decodeName("caf\xe9"))}, [&] { DIR(buffer, 1024, 60, -1); });
+  EXPECT_EQ(buffer, odd + "/");
+
+  QString note;
+  run({in(names::DIR,
+          [&](QWidget* w) {
+            if (auto* line = w->findChild<QLabel*>("dirNote")) note = line->text();
+            static_cast<QDialog*>(w)->accept();
+          })},
+      [&] { DIR(buffer, 1024, 60, -1); });
+  EXPECT_EQ(buffer, odd + "/");
+  EXPECT_TRUE(note.endsWith(QString::fromUtf8("Its bytes read as Windows-1252: ") +
+                            QString::fromStdString(here) + QString::fromUtf8("caf\u00e9/")))
+      << note.toStdString();
+
+  QString target;
+  run({in(names::COPY,
+          [&](QWidget* w) {
+            pickFiles(w, {"a.txt"});
+            // Browse opens the browser over the Copy dialog, answered by
+            // the next step, once this one is done.
+            for (auto* button : w->findChildren<QPushButton*>()) {
+              if (button->text() == "&Browse...") {
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+              }
+            }
+          }),
+       pick(QFile::decodeName("caf\xe9")),
+       in(names::COPY,
+          [&](QWidget* w) {
+            target = w->findChild<QLineEdit*>(names::UTILITY_TARGET)->text();
+            clickNamed(w, names::OK_BUTTON);
+          }),
+       box("IDOK", boxes)},
+      [&] { COPY(here, 1024, 60); });
+  EXPECT_EQ(target, QString::fromStdString(here) + QString::fromUtf8("caf\u00e9/"));
+  EXPECT_EQ(contents(odd + "/a.txt"), "a");
+  EXPECT_EQ(contents(here + "a.txt"), "a");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "dlgpack/dlgpack.h"
+#include "platform/system.h"
 #include "utility_steps.h"
 
 namespace {
@@ -81,7 +83,7 @@ class SilentVolume : public UtilitiesTest {
     UtilitiesTest::SetUp();
     // One volume never answers: the bound is what lets the dialogs come up,
     // long enough for the others to answer on a loaded machine.
-    platform::seams().volumeAnswerMs = 8000;
+    platform::seams().volumeAnswerMs = 5000;
     const char* outer = ::getenv("LINKDEX_OUTER_MOUNTS");
     struct stat self {};
     if (outer == nullptr || ::stat("/proc/self/ns/mnt", &self) != 0 ||
@@ -170,6 +172,52 @@ TEST_F(SilentVolume, TheFileSelectorComesUpWithoutIt) {
       [&] { FILESELECT(at, name, "Write", "*.idx", 1024, 60, FILESELECT_SAVE); });
   EXPECT_TRUE(places.contains(QUrl::fromLocalFile("/")));
   EXPECT_FALSE(places.contains(QUrl::fromLocalFile(QString::fromStdString(silent))));
+}
+
+// Started in the silent volume, with the home folder there too: the
+// selector comes up in the current folder, says why, and offers neither.
+TEST_F(SilentVolume, AStartOrHomeFolderThatDoesNotAnswerIsPassedOver) {
+  QList<QUrl> places;
+  QString shown, note;
+  std::string name = "web.idx", at = here;
+  // Once with a home that answers, so that the fonts and settings every
+  // dialog needs are found there first, as in a running program.
+  run({[&](QWidget* w) {
+        if (w->objectName() != names::FILESELECT) return false;
+        w->close();
+        return true;
+      }},
+      [&] { FILESELECT(at, name, "Write", "*.idx", 1024, 60, FILESELECT_SAVE); });
+  ::setenv("HOME", silent.c_str(), 1);
+  name = "web.idx";
+  at = silent + "/";
+  run({[&](QWidget* w) {
+        if (w->objectName() != names::FILESELECT) return false;
+        auto* dialog = static_cast<QFileDialog*>(w);
+        places = dialog->sidebarUrls();
+        shown = dialog->directory().absolutePath();
+        if (auto* line = w->findChild<QLabel*>("fileselectNote")) note = line->text();
+        w->close();
+        return true;
+      }},
+      [&] { FILESELECT(at, name, "Write", "*.idx", 1024, 60, FILESELECT_SAVE); });
+  EXPECT_EQ(shown, QString::fromStdString(platform::currentDirectory()));
+  EXPECT_EQ(note.toStdString(), silent + " does not answer; this is the folder shown instead.");
+  EXPECT_TRUE(places.contains(QUrl::fromLocalFile("/")));
+  for (const QUrl& place : places) {
+    EXPECT_FALSE(place.toLocalFile().startsWith(QString::fromStdString(silent)))
+        << place.toString().toStdString();
+  }
+  EXPECT_TRUE(name.empty());
+}
+
+// Its volume is named from the mount table, never asked.
+TEST_F(SilentVolume, ItsVolumeIsNamedWithoutAskingIt) {
+  for (const std::string& path : {silent, silent + "/", silent + "/inside/deeper"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(platform::volumeOf(path), silent);
+  }
+  EXPECT_EQ(platform::volumeOf(folder.path()), platform::volumeOf("/"));
 }
 
 }  // namespace

@@ -273,6 +273,58 @@ TEST_F(Trash, OnAnotherVolumeOnlyATrashOfTheUsersOwnIsUsed) {
   }
 }
 
+// A file in the top folder of another volume: a trash already there is
+// used, but none is made beside the file, in the folder the user works in.
+TEST_F(Trash, AtAVolumesTopNoTrashIsMadeBesideTheFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& top)> setUp;
+    const char* trash;  // relative to the top; nullptr where refused
+  };
+  const std::vector<Case> cases{
+      {"no trash yet: refused", [](const fs::path&) {}, nullptr},
+      {"our own .Trash-0 is used",
+       [](const fs::path& top) {
+         fs::create_directory(top / ".Trash-0");
+         ::chmod((top / ".Trash-0").c_str(), 0700);
+       },
+       ".Trash-0"},
+      {"the administrator's sticky .Trash is used",
+       [](const fs::path& top) {
+         fs::create_directory(top / ".Trash");
+         ::chmod((top / ".Trash").c_str(), 01777);
+       },
+       ".Trash/0"},
+  };
+  if (::getuid() != 0) GTEST_SKIP() << "the cases are made as root";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!mountVolume()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    put(volume_ / "a.txt", "a");
+    c.setUp(volume_);
+    const std::set<std::string> before = namesIn(volume_);
+    const Result<std::string> asked = trashFor((volume_ / "a.txt").string());
+    const Result<std::string> went = moveToTrash((volume_ / "a.txt").string());
+    std::set<std::string> after = before;
+    if (c.trash == nullptr) {
+      ASSERT_FALSE(asked);
+      ASSERT_FALSE(went);
+      EXPECT_EQ(asked.error().kind, ErrorKind::Refused);
+      EXPECT_NE(asked.error().what.find("in the file's own folder"), std::string::npos)
+          << asked.error().what;
+      EXPECT_EQ(went.error().kind, ErrorKind::Refused);
+    } else {
+      ASSERT_TRUE(asked) << asked.error().what;
+      ASSERT_TRUE(went) << went.error().what;
+      EXPECT_EQ(went.value(), (volume_ / c.trash / "files/a.txt").string());
+      after.erase("a.txt");
+    }
+    EXPECT_EQ(namesIn(volume_), after);
+    ::umount2(volume_.c_str(), MNT_DETACH);
+    volume_.clear();
+  }
+}
+
 TEST_F(Trash, AReadOnlyVolumeCannotBeWrittenAtAll) {
   if (!mountVolume()) GTEST_SKIP() << "cannot mount a tmpfs here";
   put(volume_ / "a.txt", "a");

@@ -46,7 +46,7 @@ std::int64_t bytes(unsigned long long blocks, unsigned long long size) {
 template <typename Done>
 void waitBounded(std::unique_lock<std::mutex>& held, std::condition_variable& answered, Done done,
                  int boundMs) {
-  if (seams().volumeAnswerMs) boundMs = *seams().volumeAnswerMs;
+  if (platform::seams().volumeAnswerMs) boundMs = *platform::seams().volumeAnswerMs;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     answered.wait_for(held, std::chrono::milliseconds(10));

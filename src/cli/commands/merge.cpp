@@ -277,8 +277,7 @@ Run setupMerge(CLI::App& command) {
   command.add_option("FILES", o->files, "OURS THEIRS...")->required();
   command.add_option("--base", o->base, "The copy both sides started from");
   command.add_option("-o,--output", o->output, "The file written (default OURS)");
-  command.add_option("--kind", o->kind, "web or email; default from the file name")
-      ->check(CLI::IsMember({"web", "email"}));
+  addKindOption(command, o->kind);
   command.add_flag("--git", o->git,
                    "As git's merge driver: FILES are %O %A %B %P, the result goes into %A");
   command.add_flag("--conflicts", o->conflicts,

@@ -1,10 +1,8 @@
 #include "formats/chromium_bookmarks.h"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/paths.h"
 #include "formats/bookmark_html.h"
 #include "formats/json.h"
 #include "formats/json_bookmarks.h"
@@ -52,16 +50,6 @@ Parsed parseChromiumBookmarks(std::string_view text) {
                      });
   }
   return parsed;
-}
-
-std::string defaultChromiumProfile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = xdg != nullptr && *xdg == '/' ? xdg : homeFolder() + "/.config";
-  for (const char* browser : {"chromium", "google-chrome"}) {
-    const std::string p = config + "/" + browser + "/Default";
-    if (isFolder(p)) return p;
-  }
-  throw FormatError("no " + config + "/chromium/Default; give --profile");
 }
 
 }  // namespace formats

@@ -9,12 +9,17 @@ std::string jsonText(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number) {
-  return {{"number", number},
-          {"name", outsideName(entry)},
+nlohmann::ordered_json entryFieldsJson(const IndexEntry& entry) {
+  return {{"name", outsideName(entry)},
           {"address", outsideText(entryAddress(entry))},
           {"what", outsideText(entryWhat(entry))},
           {"deleted", isDeleted(entry)}};
+}
+
+nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number) {
+  nlohmann::ordered_json object = {{"number", number}};
+  object.update(entryFieldsJson(entry));
+  return object;
 }
 
 std::string entriesJson(const std::vector<IndexEntry>& entries,

@@ -15,6 +15,9 @@ namespace formats {
 // The document as text.
 std::string jsonText(const nlohmann::ordered_json& document);
 
+// One entry's fields as an object: name, address, what, deleted.
+nlohmann::ordered_json entryFieldsJson(const IndexEntry& entry);
+
 // One entry as an object: number, name, address, what, deleted.
 nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number);
 

@@ -19,7 +19,7 @@
 #include "cli/index_file.h"
 #include "cli/output.h"
 #include "core/trash.h"
-#include "formats/fields.h"
+#include "formats/json.h"
 #include "formats/merge_report.h"
 #include "formats/sync_conflicts.h"
 
@@ -60,12 +60,10 @@ std::vector<IndexEntry> withEarlierConflicts(const std::string& path,
   return entries;
 }
 
+// An entry of the report, null where a side has none.
 nlohmann::ordered_json entryJson(const IndexEntry& entry) {
   if (entry.empty()) return nullptr;
-  return {{"name", formats::outsideName(entry)},
-          {"address", formats::outsideText(entryAddress(entry))},
-          {"what", formats::outsideText(entryWhat(entry))},
-          {"deleted", isDeleted(entry)}};
+  return formats::entryFieldsJson(entry);
 }
 
 nlohmann::ordered_json sideJson(const std::string& file, const char* role,

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "formats/bookmark_html.h"
-#include "formats/json.h"
 #include "formats/json_bookmarks.h"
 #include "formats/profile_folders.h"
 #include "formats/text_parts.h"

@@ -6,7 +6,6 @@
 
 #include "formats/bookmark_html.h"
 #include "formats/firefox_places.h"
-#include "formats/json.h"
 #include "formats/json_bookmarks.h"
 #include "formats/text_parts.h"
 

@@ -1,5 +1,6 @@
-// The walk both browsers' JSON bookmark files share: a tree of objects whose
-// folders hold a "children" array, read depth first with an explicit stack.
+// What reading both browsers' JSON bookmark files shares: the document parsed
+// within bounds, and the walk of its tree of objects whose folders hold a
+// "children" array, depth first with an explicit stack.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +8,20 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace formats {
+
+// JSON read from outside is parsed only when it nests no deeper and holds no
+// more values than these: far beyond any bookmark file, and bounded in memory.
+constexpr std::size_t MAX_JSON_DEPTH = 1000;
+constexpr std::size_t MAX_JSON_VALUES = 2000000;
+
+// The document, parsed after a first pass that bounds its depth and size;
+// throws FormatError (what names the problem) when it is not JSON or passes
+// a bound. what names the file for the messages ("a Bookmarks file").
+nlohmann::json boundedJson(std::string_view text, const std::string& what);
 
 // The string under key in node; "" when it is missing or not a string.
 std::string jsonString(const nlohmann::json& node, const char* key);

@@ -453,6 +453,24 @@ TEST_F(Cli, ExportThenImportGivesTheSameBytes) {
   EXPECT_EQ(readFile(dir / "web.idx"), idx(web));
 }
 
+// Each format but JSON writes only the live entries and says how many it left
+// out; JSON keeps the deleted ones, marked.
+TEST_F(Cli, ExportLeavesDeletedEntriesOutExceptInJson) {
+  writeFile(dir / "web.idx",
+            idx({entry("Kept", "kept@example.org"), marked(entry("Gone", "gone@example.org")),
+                 entry("Also", "also@example.org")}));
+  for (const char* format : {"html", "csv", "vcard", "json"}) {
+    SCOPED_TRACE(format);
+    const CliRun run = cli({"export", path("web.idx"), "--format", format});
+    ASSERT_EQ(run.code, CODE_DONE) << run.err;
+    EXPECT_NE(run.out.find("kept@example.org"), std::string::npos);
+    EXPECT_NE(run.out.find("also@example.org"), std::string::npos);
+    const bool json = std::string(format) == "json";
+    EXPECT_EQ(run.out.find("gone@example.org") != std::string::npos, json);
+    EXPECT_EQ(run.err.find("1 deleted entries left out") != std::string::npos, !json) << run.err;
+  }
+}
+
 TEST_F(Cli, ABrowsersBookmarkFileImportsWithItsReports) {
   const CliRun run =
       cli({"import", "--format", "html", FIXTURES "/bookmarks.html", "-o", path("web.idx")});

@@ -79,7 +79,7 @@ inline std::vector<IndexEntry> readBack(const fs::path& p) {
 class CliFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/linkdex-cli-daily-XXXXXX";
+    char name[] = "/tmp/linkdex-cli-test-XXXXXX";
     root = mkdtemp(name);
     dir = root / "indexes";
     fs::create_directory(dir);

@@ -278,13 +278,7 @@ Parsed parseBookmarkHtml(std::string_view source) {
 }
 
 std::string bookmarkHtml(const std::vector<IndexEntry>& entries) {
-  std::vector<Imported> items;
-  for (const IndexEntry& entry : entries) {
-    if (isDeleted(entry)) continue;
-    items.push_back({outsideText(entryName(entry)), outsideText(entryAddress(entry)),
-                     outsideText(entryWhat(entry)), ""});
-  }
-  return bookmarkHtmlOf(items);
+  return bookmarkHtmlOf(liveItems(entries));
 }
 
 std::string bookmarkHtmlOf(const std::vector<Imported>& items) {

@@ -6,14 +6,11 @@
 #include <string_view>
 
 #include "formats/parsed.h"
+#include "formats/profile_folders.h"  // the profile each reader is given by default
 
 namespace formats {
 
 // Throws FormatError when the text is not such a JSON document.
 Parsed parseChromiumBookmarks(std::string_view json);
-
-// Chromium's Default profile folder, else Chrome's. Throws FormatError when
-// there is none.
-std::string defaultChromiumProfile();
 
 }  // namespace formats

@@ -265,15 +265,7 @@ void appendField(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::string csvText(const std::vector<IndexEntry>& entries) {
-  std::vector<Imported> items;
-  for (const IndexEntry& entry : entries) {
-    if (isDeleted(entry)) continue;
-    items.push_back({outsideText(entryName(entry)), outsideText(entryAddress(entry)),
-                     outsideText(entryWhat(entry)), ""});
-  }
-  return csvOf(items);
-}
+std::string csvText(const std::vector<IndexEntry>& entries) { return csvOf(liveItems(entries)); }
 
 std::string csvOf(const std::vector<Imported>& items) {
   std::string out = "name,address,what\r\n";

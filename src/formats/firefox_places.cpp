@@ -14,7 +14,6 @@
 #include <memory>
 #include <set>
 
-#include "core/paths.h"
 #include "formats/bookmark_html.h"
 #include "formats/profile_folders.h"
 #include "formats/text_parts.h"
@@ -265,52 +264,6 @@ Parsed readFirefoxPlaces(const std::string& placesPath) {
     }
   }
   return parsed;
-}
-
-std::string defaultFirefoxProfile() {
-  const std::string base = homeFolder() + "/.mozilla/firefox";
-  std::ifstream ini(base + "/profiles.ini");
-  if (!ini) throw FormatError("no " + base + "/profiles.ini; give --profile");
-  std::string line, section, installDefault, markedDefault, first;
-  std::string path;
-  bool relative = true, isDefault = false;
-  auto endProfile = [&] {
-    if (section.rfind("Profile", 0) == 0 && !path.empty()) {
-      const std::string full = relative ? base + "/" + path : path;
-      if (first.empty()) first = full;
-      if (isDefault && markedDefault.empty()) markedDefault = full;
-    }
-    path.clear();
-    relative = true;
-    isDefault = false;
-  };
-  while (std::getline(ini, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      endProfile();
-      section = line.substr(1, line.size() - 2);
-      continue;
-    }
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (section.rfind("Install", 0) == 0 && key == "Default") {
-      if (installDefault.empty() && !value.empty()) {
-        installDefault = value.front() == '/' ? value : base + "/" + value;
-      }
-    } else if (key == "Path") {
-      path = value;
-    } else if (key == "IsRelative") {
-      relative = value != "0";
-    } else if (key == "Default") {
-      isDefault = value == "1";
-    }
-  }
-  endProfile();
-  for (const std::string& p : {installDefault, markedDefault, first}) {
-    if (!p.empty() && isFolder(p)) return p;
-  }
-  throw FormatError("no profile in " + base + "/profiles.ini; give --profile");
 }
 
 }  // namespace formats

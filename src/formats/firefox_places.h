@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formats/parsed.h"
+#include "formats/profile_folders.h"  // the profile each reader is given by default
 
 namespace formats {
 
@@ -19,11 +20,6 @@ constexpr std::size_t MAX_PLACES_TEXT = 64u << 20;
 
 // Throws FormatError when the database cannot be opened or read.
 Parsed readFirefoxPlaces(const std::string& placesPath);
-
-// The default profile folder from profiles.ini: the install's default, else
-// the profile marked Default=1, else the first. Throws FormatError when there
-// is none.
-std::string defaultFirefoxProfile();
 
 // The name a top folder of the browser's shows, by its guid: the menu's
 // links stand at the top (empty), as in the browser's own bookmark HTML.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/index_store.h"
@@ -15,6 +14,9 @@ namespace formats {
 // The document as text.
 std::string jsonText(const nlohmann::ordered_json& document);
 
+// One entry's fields as an object: name, address, what, deleted.
+nlohmann::ordered_json entryFieldsJson(const IndexEntry& entry);
+
 // One entry as an object: number, name, address, what, deleted.
 nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number);
 
@@ -22,19 +24,5 @@ nlohmann::ordered_json entryJson(const IndexEntry& entry, std::int32_t number);
 // included; numbers are the item numbers (empty: 1, 2, ...).
 std::string entriesJson(const std::vector<IndexEntry>& entries,
                         const std::vector<std::int32_t>& numbers);
-
-}  // namespace formats
-
-namespace formats {
-
-// JSON read from outside is parsed only when it nests no deeper and holds no
-// more values than these: far beyond any bookmark file, and bounded in memory.
-constexpr std::size_t MAX_JSON_DEPTH = 1000;
-constexpr std::size_t MAX_JSON_VALUES = 2000000;
-
-// The document, parsed after a first pass that bounds its depth and size;
-// throws FormatError (what names the problem) when it is not JSON or passes
-// a bound. what names the file for the messages ("a Bookmarks file").
-nlohmann::json boundedJson(std::string_view text, const std::string& what);
 
 }  // namespace formats

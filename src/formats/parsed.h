@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/index_store.h"
+
 namespace formats {
 
 // No reader gives more items than this: an index holds 5001, and a file of
@@ -38,5 +40,9 @@ struct FormatError : std::runtime_error {
 
 // Throws FormatError when parsed already holds MAX_ITEMS items.
 void checkItemCount(const Parsed& parsed);
+
+// The entries that are not deleted, as items in UTF-8: what the writers of
+// the outside formats write.
+std::vector<Imported> liveItems(const std::vector<IndexEntry>& entries);
 
 }  // namespace formats

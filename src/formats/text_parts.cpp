@@ -1,5 +1,6 @@
 #include "formats/text_parts.h"
 
+#include "formats/fields.h"
 #include "formats/parsed.h"
 
 namespace formats {
@@ -37,6 +38,16 @@ void checkItemCount(const Parsed& parsed) {
     throw FormatError("more than " + std::to_string(MAX_ITEMS) +
                       " entries, far more than the 5001 an index holds; nothing imported");
   }
+}
+
+std::vector<Imported> liveItems(const std::vector<IndexEntry>& entries) {
+  std::vector<Imported> items;
+  for (const IndexEntry& entry : entries) {
+    if (isDeleted(entry)) continue;
+    items.push_back({outsideText(entryName(entry)), outsideText(entryAddress(entry)),
+                     outsideText(entryWhat(entry)), ""});
+  }
+  return items;
 }
 
 }  // namespace formats

@@ -331,13 +331,7 @@ Parsed parseVcard(std::string_view vcard) {
 }
 
 std::string vcardText(const std::vector<IndexEntry>& entries) {
-  std::vector<Imported> items;
-  for (const IndexEntry& entry : entries) {
-    if (isDeleted(entry)) continue;
-    items.push_back({outsideText(entryName(entry)), outsideText(entryAddress(entry)),
-                     outsideText(entryWhat(entry)), ""});
-  }
-  return vcardOf(items);
+  return vcardOf(liveItems(entries));
 }
 
 std::string vcardOf(const std::vector<Imported>& items) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@
 namespace clifiles {
 
 namespace fs = std::filesystem;
+
+// The exit codes, as grep has them.
+constexpr int CODE_DONE = 0;     // done, or found
+constexpr int CODE_NOTHING = 1;  // nothing found, or a finding
+constexpr int CODE_ERROR = 2;    // an error: bad usage, a refusal, a file not read or written
 
 inline std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -46,6 +52,17 @@ inline std::string idx(const std::vector<IndexEntry>& entries) {
   return crLfLines(entries, static_cast<std::int32_t>(entries.size()));
 }
 
+// The names of the files in folder, without the hidden lock files our
+// programs leave beside an index.
+inline std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (!(name.starts_with(".") && name.ends_with(".lock"))) out.insert(name);
+  }
+  return out;
+}
+
 // The entries of an IDX file as the program's reader reads them; a file the
 // reader passes over in part fails the test.
 inline std::vector<IndexEntry> readBack(const fs::path& p) {
@@ -62,7 +79,7 @@ inline std::vector<IndexEntry> readBack(const fs::path& p) {
 class CliFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/linkdex-cli-daily-XXXXXX";
+    char name[] = "/tmp/linkdex-cli-test-XXXXXX";
     root = mkdtemp(name);
     dir = root / "indexes";
     fs::create_directory(dir);

@@ -15,39 +15,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli_runner.h"
+#include "cli_files.h"
 #include "core/ansi.h"
 #include "core/index_store.h"
 #include "core/listing.h"
 #include "core/sort.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The exit codes, as grep has them.
-constexpr int CODE_DONE = 0;     // done, or found
-constexpr int CODE_NOTHING = 1;  // nothing found, or a finding
-constexpr int CODE_ERROR = 2;    // an error: bad usage, a refusal, a file not read or written
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// An entry from UTF-8 fields.
-IndexEntry entry(const std::string& name, const std::string& address,
-                 const std::string& what = "") {
-  return makeEntry(*utf8ToAnsi(name), *utf8ToAnsi(address), *utf8ToAnsi(what));
-}
-
-std::string idx(const std::vector<IndexEntry>& entries) {
-  return crLfLines(entries, static_cast<std::int32_t>(entries.size()));
-}
+using namespace clifiles;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -56,35 +32,12 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// The files in folder, without the hidden lock files our programs leave beside an index.
+// How many files folder holds, without the hidden lock files beside an index.
 std::ptrdiff_t filesIn(const fs::path& folder) {
-  std::ptrdiff_t count = 0;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    if (!(name.starts_with(".") && name.ends_with(".lock"))) ++count;
-  }
-  return count;
+  return static_cast<std::ptrdiff_t>(namesIn(folder).size());
 }
 
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/linkdex-cli-test-XXXXXX";
-    dir = mkdtemp(name);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  CliRun cli(std::vector<std::string> args, const std::vector<std::string>& env = {},
-             const std::string& input = "") {
-    args.insert(args.begin(), LINKDEX_CLI);
-    return runProgram(args, env, input);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  fs::path dir;
-};
+class Cli : public CliFolder {};
 
 // ---- usage ----
 
@@ -498,6 +451,24 @@ TEST_F(Cli, ExportThenImportGivesTheSameBytes) {
             std::string::npos)
       << again.err;
   EXPECT_EQ(readFile(dir / "web.idx"), idx(web));
+}
+
+// Each format but JSON writes only the live entries and says how many it left
+// out; JSON keeps the deleted ones, marked.
+TEST_F(Cli, ExportLeavesDeletedEntriesOutExceptInJson) {
+  writeFile(dir / "web.idx",
+            idx({entry("Kept", "kept@example.org"), marked(entry("Gone", "gone@example.org")),
+                 entry("Also", "also@example.org")}));
+  for (const char* format : {"html", "csv", "vcard", "json"}) {
+    SCOPED_TRACE(format);
+    const CliRun run = cli({"export", path("web.idx"), "--format", format});
+    ASSERT_EQ(run.code, CODE_DONE) << run.err;
+    EXPECT_NE(run.out.find("kept@example.org"), std::string::npos);
+    EXPECT_NE(run.out.find("also@example.org"), std::string::npos);
+    const bool json = std::string(format) == "json";
+    EXPECT_EQ(run.out.find("gone@example.org") != std::string::npos, json);
+    EXPECT_EQ(run.err.find("1 deleted entries left out") != std::string::npos, !json) << run.err;
+  }
 }
 
 TEST_F(Cli, ABrowsersBookmarkFileImportsWithItsReports) {

@@ -14,38 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
+#include "cli_files.h"
 #include "core/ansi.h"
 #include "core/index_store.h"
 #include "core/listing.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr int CODE_DONE = 0;
-constexpr int CODE_NOTHING = 1;
-constexpr int CODE_ERROR = 2;
+using namespace clifiles;
 
 const std::string SHAPES = FIXTURES "/imports/";
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-IndexEntry entry(const std::string& name, const std::string& address,
-                 const std::string& what = "") {
-  return makeEntry(*utf8ToAnsi(name), *utf8ToAnsi(address), *utf8ToAnsi(what));
-}
-
-std::string idx(const std::vector<IndexEntry>& entries) {
-  return crLfLines(entries, static_cast<std::int32_t>(entries.size()));
-}
 
 // UTF-8 text as UTF-16, little-endian with a byte-order mark or big-endian without.
 std::string utf16(const std::string& utf8, bool little, bool mark) {
@@ -78,22 +56,11 @@ std::string jsonlz4(const std::string& json) {
   return out + block;
 }
 
-class Import : public ::testing::Test {
+class Import : public CliFolder {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/linkdex-import-test-XXXXXX";
-    dir = fs::path(mkdtemp(name)) / "work";
-    fs::create_directory(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir.parent_path(), ignored);
-  }
   CliRun cli(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), LINKDEX_CLI);
-    return runProgram(args, {}, input);
+    return CliFolder::cli(std::move(args), {}, input);
   }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
   // The files in the work folder.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -101,8 +68,6 @@ class Import : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path dir;
 };
 
 // Each shape people export: what the index holds, what the rejects file holds

@@ -8,33 +8,15 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "cli_runner.h"
+#include "cli_files.h"
 #include "core/index_store.h"
 #include "core/listing.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
+using namespace clifiles;
+
 using Entries = std::vector<IndexEntry>;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string idx(const Entries& entries) {
-  return crLfLines(entries, static_cast<std::int32_t>(entries.size()));
-}
-
-IndexEntry marked(IndexEntry e) {
-  e.front() = static_cast<char>(DELETED_MARK);
-  return e;
-}
 
 const IndexEntry ALPHA = makeEntry("Alpha", "a.org", "one");
 const IndexEntry ALPHA_OURS = makeEntry("Alpha", "a.org", "ours");
@@ -43,36 +25,14 @@ const IndexEntry BETA = makeEntry("Beta", "b.org", "");
 const IndexEntry GAMMA = makeEntry("Gamma", "c.org", "");
 const IndexEntry DELTA = makeEntry("Delta", "d.org", "");
 
-class Merge : public ::testing::Test {
+// linkdex-cli merge, run in the test's own folder.
+class Merge : public CliFolder {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/linkdex-merge-test-XXXXXX";
-    root = mkdtemp(name);
-    dir = root / "indexes";
-    fs::create_directory(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
   CliRun cli(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    args.insert(args.begin(), {LINKDEX_CLI, "merge"});
-    return runProgram(args, env);
+    args.insert(args.begin(), "merge");
+    return CliFolder::cli(std::move(args), env);
   }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  void put(const std::string& name, const Entries& entries) { writeFile(dir / name, idx(entries)); }
-  std::string bytes(const std::string& name) const { return readFile(dir / name); }
-  // The files of dir, without the hidden lock files our programs leave beside an index.
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      const std::string name = e.path().filename().string();
-      if (!(name.starts_with(".") && name.ends_with(".lock"))) out.insert(name);
-    }
-    return out;
-  }
-
-  fs::path root, dir;
+  std::set<std::string> names() const { return namesIn(dir); }
 };
 
 TEST_F(Merge, ThreeWayWritesTheResultAndKeepsTheUndecidedBesideIt) {

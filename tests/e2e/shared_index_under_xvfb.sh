@@ -8,32 +8,6 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cli=$(realpath "$4")
 
-count_of() { grep -c -- "$1" "$trace" || true; }
-
-# Waits until the trace holds at least n lines matching the pattern.
-wait_count() {
-  for _ in $(seq 1 200); do
-    [ "$(count_of "$1")" -ge "$2" ] && return 0
-    sleep 0.05
-  done
-  fail "never saw $2 of: $1"
-}
-
-# Answers the next box with a key once it is up, after checking that its
-# text matches the pattern; a picture of it goes to the artifacts under
-# picture, when given.
-answer_box() {
-  local text=$1 key=$2 picture=${3:-} before
-  before=$(count_of $'^box\t')
-  wait_count $'^shown\tbox\t' $((before + 1))
-  grep $'^shown\tbox\t' "$trace" | sed -n "$((before + 1))p" | grep -q -- "$text" ||
-    fail "the box up is not: $text"
-  sleep 0.3
-  [ -n "$picture" ] && import -window root "$artifacts/$picture"
-  xdotool key "$key"
-  wait_count $'^box\t' $((before + 1))
-}
-
 # A Write of the unmodified index onto web.idx, not backed up; answer is the
 # key for the question that the file has changed.
 write_web() {

@@ -22,31 +22,6 @@ only_names() {
   [ "$found" = "$wanted" ] || fail "$(printf %q "$folder") holds: $(printf "%q " $found)"
 }
 
-count_of() { grep -c -- "$1" "$trace" || true; }
-
-# Waits until the trace holds at least n lines matching the pattern.
-wait_count() {
-  for _ in $(seq 1 600); do
-    [ "$(count_of "$1")" -ge "$2" ] && return 0
-    sleep 0.05
-  done
-  fail "never saw $2 of: $1"
-}
-
-# Answers the next box with a key once it is up, after checking that its
-# text matches the pattern: every earlier box has been answered, so the
-# next one is found by counting.
-answer_box() {
-  local text=$1 key=$2 before shown
-  before=$(count_of $'^box\t')
-  wait_count $'^shown\tbox\t' $((before + 1))
-  shown=$(grep -a $'^shown\tbox\t' "$trace" | sed -n "$((before + 1))p")
-  grep -aq -- "$text" <<<"$shown" || fail "the box up is not: $text"
-  wait_focus "$(cut -f3 <<<"$shown")"
-  xdotool key "$key"
-  wait_count $'^box\t' $((before + 1))
-}
-
 # A Write of the unmodified index into name; answer is y or n to the backup
 # question, or empty when there is none. A picture of the file selector goes
 # to the artifacts under picture, when given.

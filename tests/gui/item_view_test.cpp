@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <string>
 
 #include "core/index_store.h"
@@ -54,7 +55,37 @@ class ItemViewTest : public ::testing::Test {
     platform::detail::resetDrawing();
     platform::resetSeams();
   }
+  // Opens the item view on item 2 and hands its dialog to look once it is
+  // up; look leaves by EXIT, so that the dialog never waits.
+  static void lookAtItemView(const std::function<void(HWND dialog)>& look) {
+    bool looked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      HWND dialog = platform::detail::activeDialog();
+      if (!dialog) return;
+      poll.stop();
+      looked = true;
+      look(dialog);
+    });
+    poll.start(5);
+    {
+      BorrowedEntries borrowed(IndexKind::Web);
+      showItemDialog("2");
+    }
+    EXPECT_TRUE(looked);
+  }
 };
+
+QWidget* control(HWND dialog, int id) { return platform::detail::widgetOf(GetDlgItem(dialog, id)); }
+
+// The pixels of one control as its dialog shows it.
+QImage grabControl(HWND dialog, int id) {
+  return platform::detail::widgetOf(dialog)
+      ->grab()
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32)
+      .copy(control(dialog, id)->geometry());
+}
 
 QImage picture(const char* name) {
   HBITMAP bitmap = LoadBitmap(name);
@@ -74,42 +105,25 @@ TEST_F(ItemViewTest, ImageButtonsShowTheirUpAndPressedPictures) {
       {1009, "BITMAP_6", "BITMAP_5"},
       {1010, "BITMAP_4", "BITMAP_3"},
   };
-  bool looked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    HWND dialog = platform::detail::activeDialog();
-    if (!dialog) return;
-    poll.stop();
-    looked = true;
-    QWidget* widget = platform::detail::widgetOf(dialog);
+  lookAtItemView([&](HWND dialog) {
     // The pictures themselves, without the focus frame: once the dialog has
     // the keys, nothing takes them back.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(platform::detail::widgetOf(dialog)));
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    auto grabControl = [&](int id) {
-      const QRect at = platform::detail::widgetOf(GetDlgItem(dialog, id))->geometry();
-      return widget->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(at);
-    };
     for (const auto& b : buttons) {
       SCOPED_TRACE(b.id);
       const QImage up = picture(b.up);
       const QImage pressed = picture(b.pressed);
       ASSERT_EQ(up.size(), QSize(64, 40));
       ASSERT_NE(up, pressed);
-      EXPECT_EQ(grabControl(b.id), up);
+      EXPECT_EQ(grabControl(dialog, b.id), up);
       SendMessage(GetDlgItem(dialog, b.id), WM_LBUTTONDOWN, 0, 0);
-      EXPECT_EQ(grabControl(b.id), pressed);
+      EXPECT_EQ(grabControl(dialog, b.id), pressed);
       SendMessage(GetDlgItem(dialog, b.id), WM_LBUTTONUP, 0, 0);
-      EXPECT_EQ(grabControl(b.id), up);
+      EXPECT_EQ(grabControl(dialog, b.id), up);
     }
-    QTest::mouseClick(platform::detail::widgetOf(GetDlgItem(dialog, 1010)), Qt::LeftButton);
+    QTest::mouseClick(control(dialog, 1010), Qt::LeftButton);
   });
-  poll.start(5);
-  {
-    BorrowedEntries borrowed(IndexKind::Web);
-    showItemDialog("2");
-  }
-  EXPECT_TRUE(looked);
   EXPECT_EQ(platform::detail::activeDialog(), nullptr);
 }
 
@@ -126,21 +140,9 @@ TEST_F(ItemViewTest, PictureButtonsShowTheFocusAndReadByName) {
       {1009, "BITMAP_6", "GOTO"},
       {1010, "BITMAP_4", "EXIT"},
   };
-  bool looked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    HWND dialog = platform::detail::activeDialog();
-    if (!dialog) return;
-    poll.stop();
-    looked = true;
-    QWidget* widget = platform::detail::widgetOf(dialog);
-    auto button = [&](int id) { return platform::detail::widgetOf(GetDlgItem(dialog, id)); };
-    auto grabControl = [&](int id) {
-      return widget->grab()
-          .toImage()
-          .convertToFormat(QImage::Format_RGB32)
-          .copy(button(id)->geometry());
-    };
+  lookAtItemView([&](HWND dialog) {
+    auto button = [&](int id) { return control(dialog, id); };
+    auto grabButton = [&](int id) { return grabControl(dialog, id); };
     for (const auto& b : buttons) {
       SCOPED_TRACE(b.id);
       QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button(b.id));
@@ -153,22 +155,16 @@ TEST_F(ItemViewTest, PictureButtonsShowTheFocusAndReadByName) {
       EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
     }
     // Failures below still leave by EXIT, so that the dialog never waits.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(platform::detail::widgetOf(dialog)));
     EXPECT_TRUE(button(1010)->hasFocus()) << "EXIT has the keys first";
-    EXPECT_NE(grabControl(1010), picture("BITMAP_4")) << "and shows it";
-    EXPECT_EQ(grabControl(1007), picture("BITMAP_10"));
+    EXPECT_NE(grabButton(1010), picture("BITMAP_4")) << "and shows it";
+    EXPECT_EQ(grabButton(1007), picture("BITMAP_10"));
     QTest::keyClick(button(1010), Qt::Key_Tab);
     EXPECT_TRUE(button(1007)->hasFocus()) << "Tab goes round to PREV";
-    EXPECT_NE(grabControl(1007), picture("BITMAP_10"));
-    EXPECT_EQ(grabControl(1010), picture("BITMAP_4"));
+    EXPECT_NE(grabButton(1007), picture("BITMAP_10"));
+    EXPECT_EQ(grabButton(1010), picture("BITMAP_4"));
     QTest::mouseClick(button(1010), Qt::LeftButton);
   });
-  poll.start(5);
-  {
-    BorrowedEntries borrowed(IndexKind::Web);
-    showItemDialog("2");
-  }
-  EXPECT_TRUE(looked);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ Run setupCheck(CLI::App& command) {
       "refused; at most 10 redirects) and list each dead or moved link: item number, "
       "dead or moved, status or error, address -> final address. Exit 1 when any link "
       "is dead.");
-  command.add_option("FILE", o->file, "IDX file")->required();
+  addIndexFile(command, o->file);
   command.add_option("--jobs", o->check.jobs, "Links asked at once (default 64)")
       ->check(CLI::Range(1, 1000));
   command

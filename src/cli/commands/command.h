@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "cli/own_indexes.h"
 
@@ -24,5 +26,31 @@ struct CommandRow {
 };
 
 std::span<const CommandRow> commandTable();
+
+// The arguments and options several commands share, each worded once.
+inline CLI::Option* addIndexFile(CLI::App& command, std::string& file,
+                                 const std::string& help = "IDX file") {
+  return command.add_option("FILE", file, help)->required();
+}
+template <typename Number>
+CLI::Option* addItemNumber(CLI::App& command, Number& number) {
+  return command.add_option("N", number, "item number, from 1")->required();
+}
+template <typename Text>
+CLI::Option* addSearchText(CLI::App& command, Text& text, const std::string& help) {
+  return command.add_option("TEXT", text, help)->required();
+}
+// An option that takes one of a few words.
+inline CLI::Option* addChoice(CLI::App& command, const std::string& name, std::string& into,
+                              const std::string& help, const std::vector<std::string>& words) {
+  return command.add_option(name, into, help)->check(CLI::IsMember(words));
+}
+inline CLI::Option* addKindOption(CLI::App& command, std::string& kind) {
+  return addChoice(command, "--kind", kind, "web or email; default from the file name",
+                   {"web", "email"});
+}
+inline CLI::Option* addBackupFlag(CLI::App& command, bool& backup) {
+  return command.add_flag("--backup", backup, "Move the old file to its .bak name first");
+}
 
 }  // namespace cli

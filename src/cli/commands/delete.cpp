@@ -68,10 +68,10 @@ Run setupDelete(CLI::App& command) {
       "old name behind the mark, and sort removes it. --purge removes them at once, and the "
       "items after them move up. Every N must be in the index, or nothing is written. "
       "Written atomically.");
-  command.add_option("FILE", o->file, "IDX file")->required();
+  addIndexFile(command, o->file);
   command.add_option("N", o->numbers, "item numbers, from 1")->required();
   command.add_flag("--purge", o->purge, "Remove the entries instead of marking them");
-  command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  addBackupFlag(command, o->backup);
   command.add_flag("--json", o->json, "What was done, as JSON on stdout");
   return [o] { return deleteItems(*o); };
 }

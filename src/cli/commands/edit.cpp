@@ -90,12 +90,12 @@ Run setupEdit(CLI::App& command) {
       "empty --name marks the entry deleted (its old name kept behind the mark; sort "
       "removes it). A field the index cannot hold as typed is refused, as by add; there "
       "is no duplicate check. Written atomically.");
-  command.add_option("FILE", o->file, "IDX file")->required();
-  command.add_option("N", o->number, "item number, from 1")->required();
+  addIndexFile(command, o->file);
+  addItemNumber(command, o->number);
   command.add_option("--name", o->name, "Name, at most 60 characters; empty: delete");
   command.add_option("--address", o->address, "Address, at most 60 characters");
   command.add_option("--what", o->what, "What?, at most 120 characters");
-  command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  addBackupFlag(command, o->backup);
   command.add_flag("--json", o->json, "The entry as it now is, as JSON on stdout");
   return [o] { return edit(*o); };
 }

@@ -46,10 +46,10 @@ Run setupExport(CLI::App& command) {
       "Write the index to stdout: html (bookmark HTML that browsers import), csv "
       "(RFC 4180, header name,address,what), vcard (vCard 4.0: FN, EMAIL, NOTE) or "
       "json (as list --json). Deleted entries are left out, except in json.");
-  command.add_option("FILE", o->file, "IDX file")->required();
-  command.add_option("--format", o->format, "html, csv, vcard or json")
-      ->required()
-      ->check(CLI::IsMember({"html", "csv", "vcard", "json"}));
+  addIndexFile(command, o->file);
+  addChoice(command, "--format", o->format, "html, csv, vcard or json",
+            {"html", "csv", "vcard", "json"})
+      ->required();
   return [o] { return exportFile(*o); };
 }
 

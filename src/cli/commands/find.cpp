@@ -23,10 +23,10 @@ Run setupFind(CLI::App& command) {
       "TEXT \"*\" alone lists every entry. With --words, each word of TEXT must be found "
       "in the Name, Address or What? (or in the --field given). Exit 1 when nothing "
       "matches.");
-  command.add_option("FILE", o->file, "IDX file")->required();
-  command.add_option("TEXT", o->text, "search text")->required();
-  command.add_option("--field", o->field, "The field searched (default name)")
-      ->check(CLI::IsMember({"name", "address", "what"}));
+  addIndexFile(command, o->file);
+  addSearchText(command, o->text, "search text");
+  addChoice(command, "--field", o->field, "The field searched (default name)",
+            {"name", "address", "what"});
   command.add_flag("--words", o->words,
                    "Each word of TEXT found in any field (or in the --field given)");
   command.add_flag("--json", o->json, "JSON as for list");

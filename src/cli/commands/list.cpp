@@ -21,7 +21,7 @@ Run setupList(CLI::App& command) {
   command.description(
       "The numbered lines of the index listing: the item number in four characters, a "
       "space, the 240 characters of the entry (UTF-8).");
-  command.add_option("FILE", o->file, "IDX file")->required();
+  addIndexFile(command, o->file);
   command.add_flag("--json", o->json,
                    "A JSON array of objects: number, name, address, what, deleted");
   return [o] { return showEntries(o->file, nullptr, "name", o->json); };

@@ -19,7 +19,7 @@
 #include "cli/index_file.h"
 #include "cli/output.h"
 #include "core/trash.h"
-#include "formats/fields.h"
+#include "formats/json.h"
 #include "formats/merge_report.h"
 #include "formats/sync_conflicts.h"
 
@@ -60,12 +60,10 @@ std::vector<IndexEntry> withEarlierConflicts(const std::string& path,
   return entries;
 }
 
+// An entry of the report, null where a side has none.
 nlohmann::ordered_json entryJson(const IndexEntry& entry) {
   if (entry.empty()) return nullptr;
-  return {{"name", formats::outsideName(entry)},
-          {"address", formats::outsideText(entryAddress(entry))},
-          {"what", formats::outsideText(entryWhat(entry))},
-          {"deleted", isDeleted(entry)}};
+  return formats::entryFieldsJson(entry);
 }
 
 nlohmann::ordered_json sideJson(const std::string& file, const char* role,
@@ -277,8 +275,7 @@ Run setupMerge(CLI::App& command) {
   command.add_option("FILES", o->files, "OURS THEIRS...")->required();
   command.add_option("--base", o->base, "The copy both sides started from");
   command.add_option("-o,--output", o->output, "The file written (default OURS)");
-  command.add_option("--kind", o->kind, "web or email; default from the file name")
-      ->check(CLI::IsMember({"web", "email"}));
+  addKindOption(command, o->kind);
   command.add_flag("--git", o->git,
                    "As git's merge driver: FILES are %O %A %B %P, the result goes into %A");
   command.add_flag("--conflicts", o->conflicts,

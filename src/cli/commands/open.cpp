@@ -116,10 +116,9 @@ Run setupOpen(CLI::App& command) {
       "without a scheme), an e-mail index mailto: addresses; any other scheme, a file: "
       "address or a local path is refused unless --any-scheme is given, and so is a "
       "deleted entry.");
-  command.add_option("FILE", o->file, "IDX file")->required();
-  command.add_option("N", o->number, "item number, from 1")->required();
-  command.add_option("--kind", o->kind, "web or email; default from the file name")
-      ->check(CLI::IsMember({"web", "email"}));
+  addIndexFile(command, o->file);
+  addItemNumber(command, o->number);
+  addKindOption(command, o->kind);
   command.add_flag("--any-scheme", o->anyScheme,
                    "Open an address of any scheme, or a local path, as it is stored");
   return [o] { return openItem(*o); };

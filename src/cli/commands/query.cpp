@@ -67,8 +67,8 @@ Run setupQuery(CLI::App& command) {
       "address<TAB>name<TAB>what for each entry that holds every word of TEXT in its "
       "name, address or What?, letter case ignored; deleted entries are left out. Exit 1 "
       "when nothing matches.");
-  command.add_option("FILE", o->file, "IDX file of e-mail addresses")->required();
-  command.add_option("TEXT", o->text, "search text: one or more words")->required();
+  addIndexFile(command, o->file, "IDX file of e-mail addresses");
+  addSearchText(command, o->text, "search text: one or more words");
   command.add_flag("--json", o->json,
                    "A JSON array of the entries found: number, name, address, what, deleted");
   return [o] { return query(*o); };

@@ -44,12 +44,10 @@ Run setupSort(CLI::App& command) {
       "Sort by name (the whole entry) or by address (address, then What?), as unsigned "
       "bytes, with the program's exact quicksort; deleted entries are removed. "
       "Written atomically.");
-  command.add_option("FILE", o->file, "IDX file")->required();
-  command.add_option("--by", o->by, "name or address")
-      ->required()
-      ->check(CLI::IsMember({"name", "address"}));
+  addIndexFile(command, o->file);
+  addChoice(command, "--by", o->by, "name or address", {"name", "address"})->required();
   command.add_flag("--descending", o->descending, "Descending order");
-  command.add_flag("--backup", o->backup, "Move the old file to its .bak name first");
+  addBackupFlag(command, o->backup);
   return [o] { return sortFile(*o); };
 }
 

@@ -27,13 +27,18 @@ bool startsWith(std::string_view text, std::string_view head) {
 // Whether bytes look like UTF-16 without a mark: a NUL at every other byte
 // of its first characters, little-endian when the NULs come second.
 int utf16Guess(std::string_view bytes) {
-  const std::size_t n = std::min<std::size_t>(bytes.size() & ~std::size_t{1}, 64);
+  // Text holds few NULs of its own; in UTF-16 most characters of an export
+  // (its keywords, addresses, punctuation) have a zero high byte, the rest
+  // (letters beyond Latin-1, surrogate halves) seldom a zero low byte.
+  const std::size_t n = std::min<std::size_t>(bytes.size() & ~std::size_t{1}, 256);
   if (n < 4) return 0;
   int evenNul = 0, oddNul = 0;
   for (std::size_t i = 0; i < n; ++i) (i % 2 == 0 ? evenNul : oddNul) += bytes[i] == '\0';
   const int half = static_cast<int>(n / 2);
-  if (oddNul == half && evenNul == 0) return 1;   // little-endian
-  if (evenNul == half && oddNul == 0) return -1;  // big-endian
+  const auto most = [&](int nuls) { return nuls * 4 >= half * 3; };
+  const auto few = [&](int nuls) { return nuls * 16 <= half; };
+  if (most(oddNul) && few(evenNul)) return 1;   // little-endian
+  if (most(evenNul) && few(oddNul)) return -1;  // big-endian
   return 0;
 }
 

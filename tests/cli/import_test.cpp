@@ -327,6 +327,17 @@ TEST_F(Import, Utf16CardsReadAsTheirText) {
       EXPECT_EQ(readFile(dir / "mail.idx"), expected) << run.err;
     }
   }
+  // Letters beyond Latin-1 near the start have no zero byte: still UTF-16.
+  const std::string early =
+      "BEGIN:VCARD\r\nFN:Łukasz Żółw\r\nEMAIL:lz@example.org\r\nEND:VCARD\r\n";
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little ? "early LE" : "early BE");
+    writeFile(dir / "card.vcf", utf16(early, little, false));
+    fs::remove(dir / "mail.idx");
+    const CliRun run = cli({"import", path("card.vcf"), "-o", path("mail.idx")});
+    EXPECT_EQ(run.code, CODE_DONE) << run.err;
+    EXPECT_EQ(readFile(dir / "mail.idx"), idx({entry("Lukasz Zólw", "lz@example.org")})) << run.err;
+  }
 }
 
 // vCard lines the old readers misread: a soft line break inside an address,

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/paths.h"
+
 IndexLock& IndexLock::operator=(IndexLock&& other) noexcept {
   if (this != &other) {
     release();
@@ -27,10 +29,9 @@ std::string indexLockPath(const std::string& indexPath) {
   std::string real = indexPath;
   char resolved[PATH_MAX];
   if (::realpath(indexPath.c_str(), resolved) != nullptr) real = resolved;
-  const std::string::size_type slash = real.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
-  const std::string bare = slash == std::string::npos ? real : real.substr(slash + 1);
-  return folder + "." + bare + ".lock";
+  // The lock's name in place of the bare name, the folder part kept as written.
+  const std::string bare = bareFileName(real);
+  return real.substr(0, real.size() - bare.size()) + "." + bare + ".lock";
 }
 
 namespace {
